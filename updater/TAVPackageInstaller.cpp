@@ -13,7 +13,9 @@
 
 namespace {
 
-const char* const kKeptFiles[] = { "TAVSqlite.db", "TAVSqlite.db-journal", "TAVSqlite.db-wal", "TAVSqlite.db-shm" };
+// The database, SQLite's files beside it, and the record of the writes it could not take yet.
+const char* const kKeptFiles[]
+    = { "TAVSqlite.db", "TAVSqlite.db-journal", "TAVSqlite.db-wal", "TAVSqlite.db-shm", "TAVSqlite.db.pending" };
 const char* const kKeptFolders[] = { "conf", "ErrorLog", "Thumbnails", "PaperData" };
 
 } // namespace
@@ -41,49 +43,63 @@ QString TAVPackageInstaller::refusal(const QString& relativePath)
                 .arg(relativePath, first);
     }
     for (const char* file : kKeptFiles) {
-        if (relativePath.compare(QLatin1String(file), Qt::CaseInsensitive) == 0)
+        if (relativePath.compare(QLatin1String(file), Qt::CaseInsensitive) == 0
+            || relativePath.startsWith(QLatin1String(file) + QStringLiteral(".set-aside-"), Qt::CaseInsensitive))
             return QStringLiteral("\"%1\" would replace the database").arg(relativePath);
     }
     return QString();
 }
 
-bool TAVPackageInstaller::recoverUnfinished(const QString& programDir)
+TAVPackageInstaller::Recovery TAVPackageInstaller::recoverUnfinished(const QString& programDir)
 {
     TAVPackageInstaller installer;
     QString error;
-    if (!installer.recover(programDir, &error)) {
-        qWarning() << "****an update that was cut off could not be put in order:" << error;
-        return false;
-    }
-    return true;
+    if (installer.recover(programDir, &error))
+        return Recovery::InOrder;
+    qWarning() << "****an update that was cut off could not be put in order:" << error;
+    return installer.recoveryFailure();
 }
 
 bool TAVPackageInstaller::recover(const QString& programDir, QString* error)
 {
     m_programDir = programDir;
+    m_record = Record::Done;
+    m_setAside = false;
     const QDir dir(programDir);
-    const bool cutOff = !dir.entryList({ QStringLiteral(".lib7z-*") }, QDir::AllEntries | QDir::Hidden).isEmpty();
+    const bool cutOff = Lib7z::installWasCutOff(programDir);
     if (!Lib7z::recoverInstall(programDir, this, error))
         return false;
     // A package whose install was cut off before its journal was written is of no use either: the next update
-    // downloads its own.
+    // downloads its own. Beside a journal set aside nothing is touched.
     for (const QString& name : dir.entryList({ QStringLiteral("TAVUpdate*.7z") }, QDir::Files | QDir::Hidden)) {
-        if (cutOff)
+        if (cutOff && !m_setAside)
             QFile::remove(dir.filePath(name));
     }
     return true;
 }
 
-bool TAVPackageInstaller::recordVersion(const QString& programDir, const QString& version)
+TAVPackageInstaller::Recovery TAVPackageInstaller::recoveryFailure() const
+{
+    switch (m_record) {
+    case Record::InUse:
+        return Recovery::DatabaseInUse;
+    case Record::DiskFull:
+        return Recovery::DiskFull;
+    default:
+        return Recovery::NotInOrder;
+    }
+}
+
+TAVPackageInstaller::Record TAVPackageInstaller::recordVersion(const QString& programDir, const QString& version)
 {
     // Opening a missing file through the driver would create an empty one, which the main program would then
     // take for its database.
     const QString path = QDir::toNativeSeparators(programDir + "/TAVSqlite.db");
     if (!QFileInfo(path).isFile())
-        return false;
+        return Record::NoPlace;
     // A connection of its own: this may run in the installer's thread.
     const QString name = QStringLiteral("TAVPackageInstaller-%1").arg(quintptr(QThread::currentThreadId()));
-    bool done = false;
+    Record record = Record::Failed;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", name);
         db.setDatabaseName(path);
@@ -91,23 +107,32 @@ bool TAVPackageInstaller::recordVersion(const QString& programDir, const QString
         db.setPassword("qx7dorn#");
         db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
         const QString sql = QStringLiteral("UPDATE TAV_AppInfo SET version = ? WHERE appID = ?");
+        QSqlError failure;
         if (db.open()) {
+            // Reading the schema to prepare waits for the file as the statement does.
             QSqlQuery query(db);
-            query.prepare(sql);
-            query.addBindValue(version);
-            query.addBindValue(QStringLiteral("0"));
-            done = query.exec() && query.numRowsAffected() > 0;
-            if (!done) {
-                qWarning() << "****database error: " << query.lastError().text();
-                qWarning() << "****the sql is: " << sql;
+            if (query.prepare(sql)) {
+                query.addBindValue(version);
+                query.addBindValue(QStringLiteral("0"));
+                if (query.exec())
+                    record = query.numRowsAffected() > 0 ? Record::Done : Record::NoPlace;
             }
+            if (record == Record::Failed)
+                failure = query.lastError();
         } else {
-            qWarning() << "****database error: " << db.lastError().text();
+            failure = db.lastError();
+        }
+        if (failure.isValid()) {
+            // The primary result code of SQLite: busy, locked and full pass; anything else stays.
+            const int code = failure.nativeErrorCode().toInt() & 0xff;
+            record = code == 5 || code == 6 ? Record::InUse : code == 13 ? Record::DiskFull : Record::Failed;
+            qWarning() << "****database error: " << failure.text();
+            qWarning() << "****the sql is: " << sql;
         }
         db.close();
     }
     QSqlDatabase::removeDatabase(name);
-    return done;
+    return record;
 }
 
 void TAVPackageInstaller::start(const QString& archivePath, const QString& programDir)
@@ -175,13 +200,27 @@ QString TAVPackageInstaller::journalNote() const
     return m_version;
 }
 
-void TAVPackageInstaller::settled(const QString& note, bool installed)
+bool TAVPackageInstaller::settled(const QString& note, bool installed)
 {
     // The note is the version: the database follows the folder, and the package is not needed either way.
     if (note.isEmpty() || !ZUTAVUpdate::isSafeVersion(note))
-        return;
-    if (installed && !recordVersion(m_programDir, note))
-        qWarning() << "****the new version was not recorded:" << note;
+        return true;
+    m_record = installed ? recordVersion(m_programDir, note) : Record::Done;
     QFile::remove(m_programDir + "/TAVUpdate" + note + ".7z");
+    if (m_record == Record::InUse || m_record == Record::DiskFull) {
+        qWarning() << "****the new version" << note << "is installed but not recorded yet: the next start records it";
+        return false;
+    }
+    if (m_record != Record::Done)
+        qWarning() << "****the new version was not recorded:" << note;
     qDebug() << "the update to" << note << (installed ? "is installed" : "was taken back");
+    return true;
+}
+
+void TAVPackageInstaller::journalSetAside(const QString& keptAs, const QString& reason)
+{
+    m_setAside = true;
+    qWarning().noquote() << "****the journal of an earlier update breaks the rules of an install and was set aside, "
+                            "untouched, as"
+                         << QDir(m_programDir).filePath(keptAs) + ":" << reason;
 }
