@@ -1,6 +1,7 @@
 #include "WritesAtQuit.h"
 
 #include "TavWriteCause.h"
+#include "TavWriteKinds.h"
 #include "ZUTipDlg.h"
 
 #include <QCoreApplication>
@@ -66,10 +67,7 @@ Words wordsFor(const QList<TavWriteBehind::Unwritten>& left, int cause)
     QStringList recorded;
     QStringList lost;
     for (const TavWriteBehind::Unwritten& write : left) {
-        QString what = TavWriteBehind::wordsOf(write.write.kind);
-        if (what.isEmpty())
-            what = tr("其他课堂数据");
-        addOnce(write.recorded ? &recorded : &lost, what);
+        addOnce(write.recorded ? &recorded : &lost, TavWriteKinds::words(write.write.kind));
     }
     // Said once, as lost, when part of it is lost.
     for (const QString& what : qAsConst(lost))

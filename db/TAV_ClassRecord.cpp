@@ -160,6 +160,18 @@ int TAV_ClassRecord::selectByRecord(QSqlDatabase db, int localRecordID, ClassRec
     return 0;
 }
 
+bool TAV_ClassRecord::selectUUIDs(QSqlDatabase db, const QSet<int>& ids, QHash<int, QString>* uuids)
+{
+    for (int id : ids) {
+        TavStatement st(db, QStringLiteral("select UUID from TAV_ClassRecord where localRecordID = ?"));
+        st.bind(id);
+        if (!st.exec())
+            return false;
+        uuids->insert(id, st.query().next() ? st.query().value(0).toString() : QString());
+    }
+    return true;
+}
+
 void TAV_ClassRecord::setUploaded(QSqlDatabase db, int localRecordID)
 {
     TavStatement st(db, QStringLiteral("update TAV_ClassRecord set status = ? where localRecordID = ?"));

@@ -4,7 +4,9 @@
 #include "Singleton.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QObject>
+#include <QSet>
 #include <QSqlDatabase>
 #include <QString>
 
@@ -33,6 +35,8 @@ public:
     // The oldest stored lesson into *record (its recordName is not read): 0, or -1 when none.
     int selectFirst(QSqlDatabase db, ClassRecordRow* record);
     int selectByRecord(QSqlDatabase db, int localRecordID, ClassRecordRow* record);
+    // The UUID of each lesson of ids, empty for one the file does not hold; false when they could not be read.
+    bool selectUUIDs(QSqlDatabase db, const QSet<int>& ids, QHash<int, QString>* uuids);
     void setUploaded(QSqlDatabase db, int localRecordID);
     void deleteByRecord(QSqlDatabase db, int localRecordID);
 

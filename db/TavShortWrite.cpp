@@ -27,6 +27,9 @@ TavShortWrite::TavShortWrite(int busyMs)
     m_locked = query.exec(QStringLiteral("COMMIT")) && query.exec(QStringLiteral("BEGIN IMMEDIATE"));
     if (!m_locked) {
         m_cause = TavWriteCause::of(query.lastError());
+        // The lock another connection holds is the program's own.
+        if (m_cause == TavWriteCause::Busy && m_pause.ownWriterHolds())
+            m_cause = TavWriteCause::Slow;
         qWarning().noquote() << QStringLiteral("****the write lock of the database file was not had: ")
                 + TavStatement::errorText(query.lastError());
     }

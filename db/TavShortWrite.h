@@ -6,9 +6,10 @@
 #include <QSqlDatabase>
 
 // A write of the interface thread: a pooled connection that holds the file's write lock within a moment or not at
-// all, so that the screen never waits for another program. The program's own writer steps aside for it first, so
-// that the program's own writes never make it fail. No failure opens a box: the caller tells the teacher, by
-// cause().
+// all, so that the screen never waits for another program. The program's own writer gives way to it first, at its
+// next statement, so that the program's own writes never make it fail; when even that takes longer than a moment
+// (a slow disk finishing a commit), the cause says so and blames no other program. No failure opens a box: the
+// caller tells the teacher, by cause().
 //
 //     TavShortWrite write;
 //     if (write.db().isValid() && table->insert(write.db(), row) && write.commit())
@@ -32,9 +33,9 @@ public:
 
     // How long the lock of another program is waited for: a moment, the screen goes on.
     static constexpr int kBusyMs = 80;
-    // How long the program's own writer may take to end a try that holds the lock: its statements and the
-    // disk's flushes, longer on a laptop's disk.
-    static constexpr int kOwnWriterMs = 1000;
+    // How long the program's own writer may take to give the lock back: the end of one statement, or of a commit
+    // already under way on a laptop's disk.
+    static constexpr int kOwnWriterMs = 500;
 
 private:
     TavWriteBehind::Pause m_pause;

@@ -22,6 +22,9 @@ const QString kTimeFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
 using StatementCache = QHash<QString, TavStatement::Cached*>;
 thread_local quint64 t_failures = 0;
 thread_local QString t_lastCode;
+thread_local const std::atomic<bool>* t_giveWay = nullptr;
+// SQLITE_INTERRUPT
+const QString kInterrupted = QStringLiteral("9");
 QMutex g_cacheMutex;
 QHash<QString, StatementCache*> g_caches;
 
@@ -145,6 +148,11 @@ bool TavStatement::run(bool batch, LogMode mode)
         logFailure(QStringLiteral("the connection is not open"), mode);
         return false;
     }
+    if (t_giveWay && t_giveWay->load()) {
+        ++t_failures;
+        t_lastCode = kInterrupted;
+        return false;
+    }
     if (!m_cached || !m_cached->prepared) {
         if (!m_query->prepare(m_sql)) {
             logFailure(m_query->lastError(), mode);
@@ -161,6 +169,11 @@ bool TavStatement::run(bool batch, LogMode mode)
     m_ran = ok;
     m_mode = mode;
     return ok;
+}
+
+void TavStatement::setGiveWay(const std::atomic<bool>* flag)
+{
+    t_giveWay = flag;
 }
 
 quint64 TavStatement::failureCount()

@@ -11,6 +11,8 @@
 #include <QVariant>
 #include <QVariantList>
 
+#include <atomic>
+
 // One prepared statement of a table operation: prepares, binds by position, runs, and on failure writes
 // the warning lines every table class shares ("****database error: ..." and "****the sql is: ...").
 class TavStatement
@@ -71,6 +73,10 @@ public:
     static quint64 failureCount();
     // SQLite's result code of the calling thread's last failed statement, as the driver gives it ("5": busy).
     static QString lastFailureCode();
+
+    // While *flag is set, every statement of the calling thread fails at once, unlogged, as SQLite's "interrupted":
+    // the thread takes its transaction back and gives the file to another. Null ends it.
+    static void setGiveWay(const std::atomic<bool>* flag);
 
     // Reads a date-time column back as "yyyy-MM-dd HH:mm:ss"; NULL or an unreadable value gives "".
     static QString readTime(const QVariant& value);

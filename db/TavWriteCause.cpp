@@ -44,6 +44,10 @@ QString text(Cause cause)
         return QCoreApplication::translate("TavWriteCause", "磁盘已满");
     case ReadOnly:
         return QCoreApplication::translate("TavWriteCause", "数据库文件无法写入（只读）");
+    case Slow:
+        return QCoreApplication::translate("TavWriteCause", "磁盘响应缓慢");
+    case Refused:
+        return QCoreApplication::translate("TavWriteCause", "数据与数据库中已有的记录冲突");
     case Other:
         break;
     }
@@ -59,7 +63,10 @@ QString advice(Cause cause)
         return QCoreApplication::translate("TavWriteCause", "请关闭正在使用该文件的程序");
     case Full:
         return QCoreApplication::translate("TavWriteCause", "请清理磁盘空间");
+    case Slow:
+        return QCoreApplication::translate("TavWriteCause", "请稍后再试");
     case ReadOnly:
+    case Refused:
     case Other:
         break;
     }

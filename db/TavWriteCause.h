@@ -12,6 +12,8 @@ enum Cause {
     Busy, // another program holds the file
     Full, // the disk is full
     ReadOnly, // the file or its folder cannot be written
+    Slow, // the program's own writer still holds the file: the disk answers slowly
+    Refused, // the file can never take it as it stands (a student seated in another class)
     Other
 };
 

@@ -6,8 +6,8 @@
 #include "StudentInfo.h"
 #include "TAVMemInfo.h"
 #include "TAVNetEvent.h"
+#include "TavQuizWrite.h"
 #include "TavWriteBehind.h"
-#include "TavWriteKinds.h"
 #include "ZUExamSaveNotice.h"
 #include "ZUExamSer.h"
 #include "ZUHdApi.h"
@@ -580,7 +580,7 @@ bool ZUBaseExamSer::quitExam()
     // The writer keeps it, on the side record too, until the file has taken it whole; the teacher hears from it
     // only when the file does not take it at once.
     ZUExamSaveNotice::getInstance();
-    TavWriteBehind::getInstance()->hand(TavWriteKinds::quiz(quizRows(), m_lessonUUID));
+    TavWriteBehind::getInstance()->hand(TavQuizWrite::make(quizRows(), m_lessonUUID));
     m_state = 0;
     return true;
 }

@@ -3,11 +3,11 @@
 #include "TAVMemInfo.h"
 #include "TAV_InteractInfo.h"
 #include "TAV_StuResult.h"
+#include "TavRoundWrites.h"
 #include "TavShortWrite.h"
 #include "TavSideRecord.h"
 #include "TavWriteBehind.h"
 #include "TavWriteCause.h"
-#include "TavWriteKinds.h"
 #include "ZUHdApi.h"
 #include "ZUHdManager.h"
 #include "ZUTAVAutoMsg.h"
@@ -106,13 +106,13 @@ QString roundKey(int localRecordID, int round)
     return round != -1 ? QStringLiteral("round %1").arg(round) : QStringLiteral("lesson %1").arg(localRecordID);
 }
 
-void tellNotKept(const QString& kind, int localRecordID, int round, int cause)
+void tellNotKept(TavWrite::Kind kind, int localRecordID, int round, int cause)
 {
-    static const QSet<QString> roundKinds
-        = { TavWriteKinds::Result, TavWriteKinds::RoundEnd, TavWriteKinds::RoundAnswer, TavWriteKinds::RoundWhole };
+    const bool ofRound = kind == TavWrite::Result || kind == TavWrite::RoundEnd || kind == TavWrite::RoundAnswer
+        || kind == TavWrite::RoundWhole;
     // Once per round: the writes go on being tried meanwhile.
     const QString key = roundKey(localRecordID, round);
-    if (!roundKinds.contains(kind) || told().contains(key))
+    if (!ofRound || told().contains(key))
         return;
     if (notice(notKept(cause)))
         told().insert(key);
@@ -164,6 +164,10 @@ int beginInteraction(InteractInfoRow* row)
             if (id != -1 && !write.commit())
                 id = -1;
         }
+        // Held while the writer still gives way to this write: a lesson's end waiting there ends no round the
+        // file holds without its answers.
+        if (id != -1)
+            writer()->holdRound(id, row->localRecordID, lessonUUID(row->localRecordID));
         cause = write.cause();
     } else {
         qWarning() << "****free interaction: no room beside the database file to record its writes, it goes in whole "
@@ -174,7 +178,6 @@ int beginInteraction(InteractInfoRow* row)
     if (id != -1) {
         // A file made anew gives its ids again.
         told().remove(roundKey(row->localRecordID, id));
-        writer()->holdRound(id, row->localRecordID, lessonUUID(row->localRecordID));
     } else if (cause != TavWriteCause::None) {
         qWarning() << "****free interaction not stored at its start, type" << row->answerType;
         notice(notKept(cause));
@@ -187,7 +190,7 @@ void keepResult(const StuResultRow& result)
     const Running& round = running();
     if (result.interactID == -1 || result.interactID != round.interactID)
         return;
-    writer()->hand(TavWriteKinds::result(result, round.localRecordID, lessonUUID(round.localRecordID)));
+    writer()->hand(TavRoundWrites::result(result, round.localRecordID, lessonUUID(round.localRecordID)));
 }
 
 void finishInteraction(const InteractInfoRow& row, const QList<StuResultRow>& results)
@@ -196,14 +199,14 @@ void finishInteraction(const InteractInfoRow& row, const QList<StuResultRow>& re
         running() = Running();
     const QString uuid = lessonUUID(row.localRecordID);
     if (row.interactID != -1) {
-        writer()->hand(TavWriteKinds::roundEnd(row.interactID, results, now(), row.localRecordID, uuid));
+        writer()->hand(TavRoundWrites::roundEnd(row.interactID, results, now(), row.localRecordID, uuid));
         return;
     }
     InteractInfoRow whole = row;
     whole.endTime = now();
     const QString token = newToken();
     wholeTokens().insert(startOf(row), token);
-    writer()->hand(TavWriteKinds::roundWhole(whole, results, uuid, token));
+    writer()->hand(TavRoundWrites::roundWhole(whole, results, uuid, token));
 }
 
 void storePick(InteractInfoRow* row, const QString& dovaneID)
@@ -230,19 +233,19 @@ void storePick(InteractInfoRow* row, const QString& dovaneID)
     row->interactID = -1;
     InteractInfoRow whole = *row;
     whole.endTime = row->startTime;
-    writer()->hand(TavWriteKinds::roundWhole(whole, { result }, lessonUUID(row->localRecordID), newToken()));
+    writer()->hand(TavRoundWrites::roundWhole(whole, { result }, lessonUUID(row->localRecordID), newToken()));
 }
 
 void setAnswer(const InteractInfoRow& round, const QString& answer)
 {
     const QString uuid = lessonUUID(round.localRecordID);
     if (round.interactID != -1) {
-        writer()->hand(TavWriteKinds::roundAnswer(round.interactID, answer, round.localRecordID, uuid));
+        writer()->hand(TavRoundWrites::roundAnswer(round.interactID, answer, round.localRecordID, uuid));
         return;
     }
     const QString token = wholeTokens().value(startOf(round));
     if (!token.isEmpty())
-        writer()->hand(TavWriteKinds::roundWholeAnswer(round, answer, uuid, token));
+        writer()->hand(TavRoundWrites::roundWholeAnswer(round, answer, uuid, token));
 }
 
 } // namespace ZUFreeActStore

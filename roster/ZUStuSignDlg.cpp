@@ -1,9 +1,7 @@
 #include "ZUStuSignDlg.h"
 
-#include "TAVDatabase.h"
-#include "TavWriteBehind.h"
 #include "TavWriteCause.h"
-#include "TavWriteKinds.h"
+#include "TavWriteNotice.h"
 #include "ZUFormFrame.h"
 #include "ZUHdApi.h"
 #include "ZUHdManager.h"
@@ -92,10 +90,13 @@ ZUStuSignDlg::ZUStuSignDlg()
     connect(hd, &ZUHdManager::sendTeacherData, this, &ZUStuSignDlg::setReceivedTeaData);
     m_clock.setInterval(1000);
     connect(&m_clock, &QTimer::timeout, this, &ZUStuSignDlg::timeUpdate);
-    // The writer tells from its own thread.
-    TavWriteBehind* writer = TavWriteBehind::getInstance();
-    connect(writer, &TavWriteBehind::failed, this, &ZUStuSignDlg::onWriteFailed, Qt::QueuedConnection);
-    connect(writer, &TavWriteBehind::written, this, &ZUStuSignDlg::onWritten, Qt::QueuedConnection);
+    new TavWriteNotice(
+        { TavWrite::SignIn, TavWrite::SeatPlan }, TavWriteNotice::PerKindAndLesson,
+        [this](TavWrite::Kind kind, int, int cause, bool recorded) {
+            notice(waitText(kind, cause, recorded));
+            return true;
+        },
+        this);
 }
 
 void ZUStuSignDlg::buildForm()
@@ -379,33 +380,11 @@ QString ZUStuSignDlg::keptText(const QString& what, int cause, bool recorded)
     return tr("%1，%2暂未写入数据库。\n%3\n%4。").arg(TavWriteCause::text(why), what, kept, TavWriteCause::advice(why));
 }
 
-void ZUStuSignDlg::onWriteFailed(const QString& kind, int localRecordID, int, int cause)
+QString ZUStuSignDlg::waitText(TavWrite::Kind kind, int cause, bool recorded)
 {
-    QString what;
-    if (kind == TavWriteKinds::SignIn)
-        what = tr("签到结果");
-    else if (kind == TavWriteKinds::SeatPlan)
-        what = tr("座位表");
-    else
-        return;
-    // Once while the file refuses them, not at every try; again when they are no longer safe beyond the
-    // program's end. Lessons are told apart within one file: a file opened anew starts afresh.
-    if (m_toldOpening != TAVDatabase::getInstance()->openings()) {
-        m_told.clear();
-        m_toldOpening = TAVDatabase::getInstance()->openings();
-    }
-    const bool recorded = TavWriteBehind::getInstance()->recordedAll();
-    const QString key = kind + QLatin1Char('/') + QString::number(localRecordID);
-    const auto told = m_told.constFind(key);
-    if (told != m_told.constEnd() && (!*told || recorded))
-        return;
-    m_told.insert(key, recorded);
-    notice(keptText(what, cause, recorded));
-}
-
-void ZUStuSignDlg::onWritten(const QString& kind, int localRecordID, int)
-{
-    m_told.remove(kind + QLatin1Char('/') + QString::number(localRecordID));
+    if (kind == TavWrite::SeatPlan && cause == TavWriteCause::Refused)
+        return tr("座位表无法保存：其中有学生在其他班级已有座位。已保存的座位表保持不变。");
+    return keptText(kind == TavWrite::SignIn ? tr("签到结果") : tr("座位表"), cause, recorded);
 }
 
 void ZUStuSignDlg::notice(const QString& text)

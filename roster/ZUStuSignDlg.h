@@ -2,10 +2,10 @@
 
 #include "Singleton.h"
 #include "StudentInfo.h"
+#include "TavWrite.h"
 #include "TeacherInfo.h"
 
 #include <QDialog>
-#include <QHash>
 #include <QPointer>
 #include <QTimer>
 #include <QVector>
@@ -70,8 +70,8 @@ private:
     void tell(const QString& text, const QString& title);
     // The words for what the file could not take at once: what it is, why, whether the next start has it.
     static QString keptText(const QString& what, int cause, bool recorded);
-    void onWriteFailed(const QString& kind, int localRecordID, int round, int cause);
-    void onWritten(const QString& kind, int localRecordID, int round);
+    // What the teacher is told of a sign-in or a seat plan that waits for the file, or that it can never take.
+    static QString waitText(TavWrite::Kind kind, int cause, bool recorded);
     void notice(const QString& text);
     bool receiverConnected() const;
 
@@ -84,8 +84,6 @@ private:
     QString m_successImage;
     QString m_failImage;
     QVector<QVector<QPointer<ZUStuSign>>> m_tiles; // by row, then column
-    QHash<QString, bool> m_told; // kind/lesson told of a failed write, to whether it was recorded then
-    int m_toldOpening = -1; // the opening of the file the lessons are of
 
     ZUViewTableWidget* m_table = nullptr;
     QPushButton* m_startStopBtn = nullptr;

@@ -4,9 +4,10 @@
 #include "TAVMemInfo.h"
 #include "TAV_StuSortInfo.h"
 #include "TAV_SubjectInfo.h"
+#include "TavSeatPlanWrite.h"
 #include "TavShortRead.h"
+#include "TavSignInWrite.h"
 #include "TavWriteBehind.h"
-#include "TavWriteKinds.h"
 #include "ZUHdApi.h"
 #include "ZUHdManager.h"
 
@@ -155,7 +156,7 @@ bool ZUStuSignSer::stop()
     row.createDate = m_signStart;
     row.endTime = now();
     row.stationSn = m_signStation;
-    TavWriteBehind::getInstance()->hand(TavWriteKinds::signIn(row, m_signed, m_signLessonUUID));
+    TavWriteBehind::getInstance()->hand(TavSignInWrite::make(row, m_signed, m_signLessonUUID));
     m_signing = false;
     if (ZUHdApi* api = device())
         api->stopQuiz();
@@ -227,6 +228,6 @@ void ZUStuSignSer::keepPlan(int classID, int rows, int cols, const QMap<QString,
 {
     const ClassRecordRow& lesson = TAVMemInfo::getInstance()->currentRecord;
     TavWriteBehind::getInstance()->hand(
-        TavWriteKinds::seatPlan(classID, rows, cols, seats, lesson.localRecordID, lesson.UUID));
+        TavSeatPlanWrite::make(classID, rows, cols, seats, lesson.localRecordID, lesson.UUID));
     m_keptPlans.insert(classID, seats);
 }

@@ -11,7 +11,6 @@
 #include "TAV_TeacherInfo.h"
 #include "TavShortWrite.h"
 #include "TavWriteCause.h"
-#include "TavWriteKinds.h"
 #include "ZUToolBarSer.h"
 
 #include <QCoreApplication>
@@ -51,7 +50,7 @@ void ZUSysCheck::closeDanglingRecord(QSqlDatabase db)
 
     TAVMemInfo* mem = TAVMemInfo::getInstance();
     // Ended by the teacher, its end still on its way into the file: it is over, not taken up again.
-    if (TavWriteKinds::lessonEndWaits(record.localRecordID, record.UUID)) {
+    if (TavWriteBehind::getInstance()->waits(TavWrite::LessonEnd, record.localRecordID, record.UUID)) {
         mem->currentRecord.localRecordID = -1;
         return;
     }

@@ -5,9 +5,8 @@
 #include "HttpDownFile.h"
 #include "PlainFileName.h"
 #include "TAVMemInfo.h"
-#include "TavWriteBehind.h"
 #include "TavWriteCause.h"
-#include "TavWriteKinds.h"
+#include "TavWriteNotice.h"
 #include "ZUFormFrame.h"
 #include "ZUHdApi.h"
 #include "ZUHdManager.h"
@@ -97,9 +96,10 @@ ZUToolBarDlg::ZUToolBarDlg()
     updateScreenButtons();
     QMetaObject::connectSlotsByName(this);
     connect(AutoUploadThread::getInstance(), &AutoUploadThread::netStatus, this, &ZUToolBarDlg::__loadStatus);
-    connect(
-        TavWriteBehind::getInstance(), &TavWriteBehind::failed, this,
-        [this](const QString& kind, int localRecordID, int, int cause) { tellEndWaits(kind, localRecordID, cause); });
+    new TavWriteNotice(
+        { TavWrite::LessonEnd }, TavWriteNotice::PerLesson,
+        [this](TavWrite::Kind, int localRecordID, int cause, bool) { return tellEndWaits(localRecordID, cause); },
+        this);
     CodeTool::centerOnDesktop(this);
 }
 
@@ -549,10 +549,10 @@ void ZUToolBarDlg::__closeClassRec(int localRecordID, bool classStatus, bool& do
         m_endsWaiting.insert(localRecordID, classStatus);
 }
 
-void ZUToolBarDlg::tellEndWaits(const QString& kind, int localRecordID, int cause)
+bool ZUToolBarDlg::tellEndWaits(int localRecordID, int cause)
 {
-    if (kind != TavWriteKinds::LessonEnd || !m_endsWaiting.contains(localRecordID))
-        return;
+    if (!m_endsWaiting.contains(localRecordID))
+        return false;
     const bool classLesson = m_endsWaiting.take(localRecordID);
     const auto why = TavWriteCause::Cause(cause);
     const QString text = classLesson ? tr("本次课程已结束，但暂时无法存入数据库：%1。\n%2。课程记录已保留在本机，"
@@ -561,6 +561,7 @@ void ZUToolBarDlg::tellEndWaits(const QString& kind, int localRecordID, int caus
                                           "存入后自动上传。");
     ZUTAVAutoMsg::getInstance()->showMessage(tr("信息"), text.arg(TavWriteCause::text(why), TavWriteCause::advice(why)),
                                              kEndWaitsNoticeSeconds, false);
+    return true;
 }
 
 void ZUToolBarDlg::on_exitBtn_clicked()

@@ -83,8 +83,9 @@ private:
     bool hasOpenRecord() const;
     ZUHdApi* device() const;
     QString deviceSerial() const;
-    // The writer could not take in a lesson's end: the teacher is told once, in a notice that leaves the bar free.
-    void tellEndWaits(const QString& kind, int localRecordID, int cause);
+    // The writer could not take in the end of a lesson the bar ended: the teacher is told once, in a notice that
+    // leaves the bar free. False for another lesson.
+    bool tellEndWaits(int localRecordID, int cause);
 
     bool m_guard = false;
     int m_classIndex = 0;

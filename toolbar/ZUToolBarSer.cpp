@@ -9,10 +9,10 @@
 #include "TAV_ClassRecord.h"
 #include "TAV_StudentInfo.h"
 #include "TAV_SubjectInfo.h"
+#include "TavLessonEndWrite.h"
 #include "TavShortWrite.h"
 #include "TavStatement.h"
 #include "TavWriteBehind.h"
-#include "TavWriteKinds.h"
 #include "Upload.h"
 
 #include <QDeadlineTimer>
@@ -22,6 +22,8 @@
 #include <QScopeGuard>
 #include <QSqlQuery>
 #include <QTimer>
+
+#include <algorithm>
 
 namespace {
 
@@ -75,11 +77,9 @@ private:
 bool writerHas(int localRecordID)
 {
     const QList<TavWriteBehind::Unwritten> waiting = TavWriteBehind::getInstance()->unwritten();
-    for (const TavWriteBehind::Unwritten& left : waiting) {
-        if (left.write.localRecordID == localRecordID)
-            return true;
-    }
-    return false;
+    return std::any_of(waiting.cbegin(), waiting.cend(), [localRecordID](const TavWriteBehind::Unwritten& left) {
+        return left.write.localRecordID == localRecordID;
+    });
 }
 
 // The upload mutex within ms, the screen painting meanwhile (the teacher's clicks wait).
@@ -102,7 +102,7 @@ ZUToolBarSer::ZUToolBarSer()
 {
     // Queued: the writer tells from its own thread.
     connect(TavWriteBehind::getInstance(), &TavWriteBehind::written, this,
-            [this](const QString& kind, int localRecordID, int) { endWritten(kind, localRecordID); });
+            [this](TavWrite::Kind kind, int localRecordID, int) { endWritten(kind, localRecordID); });
 }
 
 bool ZUToolBarSer::loadClassInfo(int classID, const QString& username, TavWriteCause::Cause* cause)
@@ -216,16 +216,16 @@ bool ZUToolBarSer::closeClassRecord(int localRecordID, const QString& name, cons
     // The writer keeps it, also across a restart, until the file takes it, after the writes of the lesson that
     // wait before it.
     m_sendWhenEnded.insert(localRecordID);
-    TavWriteBehind::getInstance()->hand(TavWriteKinds::lessonEnd(localRecordID, record.UUID, name, end));
+    TavWriteBehind::getInstance()->hand(TavLessonEndWrite::make(localRecordID, record.UUID, name, end));
     qWarning().noquote() << QStringLiteral("****lesson record %1 ends once the database file takes its end; it is "
                                            "sent then")
                                 .arg(localRecordID);
     return false;
 }
 
-void ZUToolBarSer::endWritten(const QString& kind, int localRecordID)
+void ZUToolBarSer::endWritten(TavWrite::Kind kind, int localRecordID)
 {
-    if (kind != TavWriteKinds::LessonEnd || !m_sendWhenEnded.remove(localRecordID))
+    if (kind != TavWrite::LessonEnd || !m_sendWhenEnded.remove(localRecordID))
         return;
     qDebug().noquote() << QStringLiteral("lesson record %1 has ended in the file, it is sent").arg(localRecordID);
     uploadClassRecord(localRecordID);

@@ -2,6 +2,7 @@
 
 #include "ClassRecordRow.h"
 #include "Singleton.h"
+#include "TavWrite.h"
 #include "TavWriteCause.h"
 
 #include <QDateTime>
@@ -44,7 +45,7 @@ private:
     friend class TavSingleton<ZUToolBarSer>;
     ZUToolBarSer();
 
-    void endWritten(const QString& kind, int localRecordID);
+    void endWritten(TavWrite::Kind kind, int localRecordID);
 
     // Lessons whose end went to the writer: each is sent once its end is in the file.
     QSet<int> m_sendWhenEnded;

@@ -57,6 +57,15 @@ int quitChild(const QString& scenario)
         TAV_ClassRecord::getInstance()->loadOpenRecord(db, &record);
         TAVDatabase::getInstance()->closeDbCon(db);
     }
+    std::unique_ptr<FullDisk> disk;
+    if (scenario == "nowhere") {
+        // A disk without room, and no record beside the file holding room of its own (the one the start made is
+        // removed): nothing can keep the round.
+        if (!writerIdle())
+            return 4;
+        disk = std::make_unique<FullDisk>();
+        QFile::remove(TavSideRecord::path());
+    }
     TAVMemInfo::getInstance()->configMap = { { "TimeLimit", "100" }, { "DoNotShowUnAnswer", "0" } };
     useClass(5);
     ZUFreeActBar* bar = ZUFreeActBar::getInstance();
@@ -75,7 +84,6 @@ int quitChild(const QString& scenario)
 
     if (scenario == "slow disk")
         SlowFsync::setDelayMs(kSlowFsyncMs);
-    std::unique_ptr<FullDisk> disk;
     if (scenario == "full disk")
         disk = std::make_unique<FullDisk>();
     if (scenario == "answers" || scenario == "full disk" || scenario == "nowhere") {
@@ -119,6 +127,8 @@ class QuitChild
 public:
     explicit QuitChild(const QString& scenario, int fsyncDelayMs = 0)
     {
+        // The record beside the file is the child's alone, as one program runs at a time.
+        TavWriteBehind::getInstance()->finish();
         if (fsyncDelayMs > 0)
             m_child.setProcessEnvironment(SlowFsync::environment(fsyncDelayMs));
         m_child.start(QCoreApplication::applicationFilePath(), { "--quit-child", scenario });
@@ -208,30 +218,28 @@ void TestWritesAtQuit::init()
 
 void TestWritesAtQuit::cleanup()
 {
-    QDir(TavSideRecord::path()).removeRecursively();
     TavWriteBehind::getInstance()->finish();
 }
 
 void TestWritesAtQuit::wordsFitWhatIsLeft()
 {
-    TavWriteBehind::setKind("lessonEnd", {}, "课堂记录的结束");
     TavWrite round;
-    round.kind = TavWriteKinds::RoundEnd;
+    round.kind = TavWrite::RoundEnd;
     TavWrite lesson;
-    lesson.kind = "lessonEnd";
-    TavWrite unknown;
-    unknown.kind = "somethingElse";
+    lesson.kind = TavWrite::LessonEnd;
+    TavWrite quiz;
+    quiz.kind = TavWrite::Quiz;
 
     const WritesAtQuit::Words kept = WritesAtQuit::wordsFor({ { round, true }, { lesson, true } }, TavWriteCause::Busy);
     QCOMPARE(kept.title, QString("提示"));
     QCOMPARE(kept.text,
-             QString("数据库文件正被其他程序使用，课堂互动、课堂记录的结束尚未写入数据库，已保存在本机，"
+             QString("数据库文件正被其他程序使用，课堂互动、课程结束尚未写入数据库，已保存在本机，"
                      "下次启动时自动写入。"));
     const WritesAtQuit::Words mixed
-        = WritesAtQuit::wordsFor({ { round, false }, { round, true }, { unknown, true } }, TavWriteCause::Full);
+        = WritesAtQuit::wordsFor({ { round, false }, { round, true }, { quiz, true } }, TavWriteCause::Full);
     QCOMPARE(mixed.title, QString("错误"));
     QCOMPARE(mixed.text,
-             QString("磁盘已满，课堂互动未能保存，请联系管理员。\n其他课堂数据尚未写入数据库，已保存在本机，"
+             QString("磁盘已满，课堂互动未能保存，请联系管理员。\n考试结果尚未写入数据库，已保存在本机，"
                      "下次启动时自动写入。"));
     QVERIFY(WritesAtQuit::wordsFor({}, TavWriteCause::None).text.isEmpty());
 }
@@ -355,15 +363,12 @@ void TestWritesAtQuit::twoFailedQuitsInARowBringBothRoundsBack()
     QCOMPARE(resultsIn(sent.at(1).toObject()), QString("D01:A D02:B"));
 }
 
-// No room can be had beside the file for a round's writes (here its place is taken by a folder): the round runs
+// No room can be had beside the file for a round's writes (the disk is full, the record gone): the round runs
 // without its row in the file, and when the file cannot take it at the end either, the teacher is told it is lost;
 // nothing of it is ever uploaded short or empty.
 void TestWritesAtQuit::roundRecordedNowhereIsToldLostAndNeverUploaded()
 {
     const int record = openLesson();
-    TavSideRecord::getInstance()->close();
-    QFile::remove(TavSideRecord::path());
-    QVERIFY(QDir().mkpath(TavSideRecord::path()));
     Quit quit;
     {
         QuitChild child("nowhere");
@@ -373,10 +378,9 @@ void TestWritesAtQuit::roundRecordedNowhereIsToldLostAndNeverUploaded()
         quit = child.quit();
     }
     QVERIFY(quit.ended);
-    QCOMPARE(quit.title, QString("错误"));
+    QVERIFY2(quit.title == QString("错误"), qPrintable(quit.log));
     QVERIFY2(quit.text.contains("课堂互动未能保存，请联系管理员"), qPrintable(quit.text));
     QVERIFY2(quit.log.contains("recorded nowhere"), qPrintable(quit.log));
-    QVERIFY(QDir(TavSideRecord::path()).removeRecursively());
     QVERIFY(nextStart());
     QCOMPARE(count("select count(*) from TAV_StuResult"), 0);
     QCOMPARE(uploadedAfterTheLesson(record).size(), 0);

@@ -1,38 +1,55 @@
 #include "DbTestSupport.h"
 #include "FullDisk.h"
 #include "TAVDatabase.h"
+#include "TavLessonEndWrite.h"
+#include "TavQuizWrite.h"
+#include "TavRoundWrites.h"
+#include "TavSeatPlanWrite.h"
 #include "TavSideRecord.h"
+#include "TavWriteKinds.h"
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace DbTestSupport;
 
 namespace {
 
-TavWrite write(const QString& kind, const QString& key = QString(), int round = -1)
+const QString kUuid = QStringLiteral("{00000000-0000-0000-0000-000000000007}");
+
+TavWrite answerOf(const QString& student, const QString& answer)
 {
-    TavWrite w;
-    w.kind = kind;
-    w.localRecordID = 7;
-    w.lessonUUID = QStringLiteral("{00000000-0000-0000-0000-000000000007}");
-    w.key = key;
-    w.round = round;
-    w.data = { { QStringLiteral("text"), kind + key } };
-    return w;
+    return TavRoundWrites::result({ 0, 5, student, "2026-01-05 08:01:00", answer, false }, 7, kUuid);
 }
 
-QStringList kindsOf(const QList<TavWrite>& writes)
+TavWrite endOf(const QString& name, int lesson = 7)
 {
-    QStringList kinds;
-    for (const TavWrite& w : writes)
-        kinds << w.kind + (w.key.isEmpty() ? QString() : QLatin1Char(':') + w.data.value("text").toString());
-    return kinds;
+    return TavLessonEndWrite::make(lesson, kUuid, name, "2026-01-05 08:45:00");
+}
+
+TavWrite quizOf()
+{
+    QuizRows rows;
+    rows.quiz = { 0, 7, "2026-01-05 08:00:00", "2026-01-05 08:10:00", "P1", 0 };
+    return TavQuizWrite::make(rows, kUuid);
+}
+
+QStringList whatCameBack(const QList<TavRecordedWrite>& writes)
+{
+    QStringList back;
+    for (const TavRecordedWrite& w : writes)
+        back << TavWriteKinds::name(w.write.kind) + ':'
+                + (w.write.kind == TavWrite::LessonEnd ? w.write.data.value("name").toString()
+                                                       : w.write.data.value("result").toString());
+    return back;
 }
 
 // The entries of the record as written, the room after them left out.
@@ -57,9 +74,25 @@ QByteArray lineOf(const QByteArray& json)
     return QCryptographicHash::hash(json, QCryptographicHash::Md5).toHex() + ' ' + json + '\n';
 }
 
+// An entry's JSON with one field of its data changed, under a right checksum: forged, not damaged.
+QByteArray forged(const TavWrite& write, const QString& field, const QJsonValue& value)
+{
+    const QByteArray line = TavSideRecordReader::entryLine(write, 5);
+    QJsonObject entry = QJsonDocument::fromJson(line.mid(line.indexOf(' ') + 1)).object();
+    QJsonObject data = entry.value("data").toObject();
+    data.insert(field, value);
+    entry.insert("data", data);
+    return lineOf(QJsonDocument(entry).toJson(QJsonDocument::Compact));
+}
+
+QStringList setAsideFiles()
+{
+    return QDir(QCoreApplication::applicationDirPath()).entryList({ "*.set-aside-*" }, QDir::AllEntries | QDir::System);
+}
+
 } // namespace
 
-// The record of the writes the file could not take: what comes back at the next start, and what never does.
+// The record of the writes not yet in the file: what comes back at the next start, and what never does.
 class TestTavSideRecord : public QObject
 {
     Q_OBJECT
@@ -68,9 +101,11 @@ private slots:
     void init();
     void cleanup();
     void recordedWritesComeBackInOrderUntilSettled();
-    void lineThatIsNotAnEntryIsSkippedAndTheRestKept_data();
-    void lineThatIsNotAnEntryIsSkippedAndTheRestKept();
-    void recordOfAnotherShapeIsSetAsideWhole();
+    void lineThatIsNotAnEntryIsSetAsideAndTheRestKept_data();
+    void lineThatIsNotAnEntryIsSetAsideAndTheRestKept();
+    void whatIsNoRecordOfItsOwnIsSetAsideUntouched_data();
+    void whatIsNoRecordOfItsOwnIsSetAsideUntouched();
+    void recordShortenedUnderTheProgramTakesItsEntriesAgain();
     void recordTakesEntriesOnAFullDisk();
     void recordGoesAtTheEndOnlyWhenNothingIsLeft();
     void listOfAnEarlierVersionIsDropped();
@@ -86,94 +121,167 @@ void TestTavSideRecord::cleanup()
 {
     TavSideRecord::getInstance()->close();
     QFile::remove(TavSideRecord::path());
-    const QStringList aside = QDir(QCoreApplication::applicationDirPath()).entryList({ "*.set-aside-*" });
-    for (const QString& name : aside)
-        QFile::remove(QCoreApplication::applicationDirPath() + "/" + name);
+    for (const QString& name : setAsideFiles()) {
+        const QString path = QCoreApplication::applicationDirPath() + "/" + name;
+        if (!QFile::remove(path))
+            QDir(path).removeRecursively();
+    }
 }
 
 void TestTavSideRecord::recordedWritesComeBackInOrderUntilSettled()
 {
     TavSideRecord* record = TavSideRecord::getInstance();
-    QList<TavWrite> first { write("result", "5/D01", 5), write("roundEnd", QString(), 5), write("quiz") };
-    first[1].endsRound = true;
-    first[2].maybeWritten = true;
-    QVERIFY(record->add(first));
-    QCOMPARE(first.at(0).recorded.size(), 1);
+    QList<quint64> first;
+    QVERIFY(record->add({ answerOf("D01", "A"), endOf("数学"), quizOf() }, &first));
+    QCOMPARE(first.size(), 3);
     // The student's newer answer, recorded later, takes the place of the older one.
-    QList<TavWrite> newer { write("result", "5/D01", 5) };
-    newer[0].data = { { "text", "newer" } };
-    QVERIFY(record->add(newer));
-    QVERIFY(record->settle(first.at(2).recorded));
+    QList<quint64> newer;
+    QVERIFY(record->add({ answerOf("D01", "C") }, &newer));
+    QVERIFY(record->settle({ first.at(2) }));
     QCOMPARE(record->pendingCount(), 3);
 
-    const QList<TavWrite> back = record->load();
-    QCOMPARE(kindsOf(back), QStringList({ "result:newer", "roundEnd" }));
-    QCOMPARE(back.at(0).round, 5);
-    QCOMPARE(back.at(0).localRecordID, 7);
-    QCOMPARE(back.at(0).lessonUUID, QString("{00000000-0000-0000-0000-000000000007}"));
-    QVERIFY(back.at(1).endsRound);
-    QVERIFY(!back.at(1).maybeWritten);
+    const QList<TavRecordedWrite> back = record->load();
+    QCOMPARE(whatCameBack(back), QStringList({ "result:C", "lessonEnd:数学" }));
+    QCOMPARE(back.at(0).write.round, 5);
+    QCOMPARE(back.at(0).write.localRecordID, 7);
+    QCOMPARE(back.at(0).write.lessonUUID, kUuid);
+    // Whatever comes back may be in the file already.
+    QVERIFY(back.at(0).write.maybeWritten);
     // Written anew with one entry each.
     QCOMPARE(recordText().count('\n'), 3);
     QCOMPARE(record->pendingCount(), 2);
 
-    QVERIFY(record->settle(back.at(0).recorded + back.at(1).recorded));
+    QVERIFY(record->settle(back.at(0).seqs + back.at(1).seqs));
     QCOMPARE(record->load().size(), 0);
 }
 
-void TestTavSideRecord::lineThatIsNotAnEntryIsSkippedAndTheRestKept_data()
+void TestTavSideRecord::lineThatIsNotAnEntryIsSetAsideAndTheRestKept_data()
 {
     QTest::addColumn<QByteArray>("line");
-    const QByteArray entry = R"({"seq":5,"kind":"quiz","lesson":7,"uuid":"{u}","data":{}})";
-    QByteArray broken = lineOf(entry);
+    const QByteArray entry = TavSideRecordReader::entryLine(endOf("x"), 5);
+    const QByteArray json = entry.mid(entry.indexOf(' ') + 1).chopped(1);
+    QByteArray broken = entry;
     broken[3] = broken[3] == 'a' ? 'b' : 'a';
     QTest::newRow("checksum does not fit") << broken;
-    QTest::newRow("no checksum") << entry + '\n';
+    QTest::newRow("no checksum") << json + '\n';
     QTest::newRow("not JSON") << lineOf("{\"seq\":5,");
-    QTest::newRow("no kind") << lineOf(R"({"seq":5,"lesson":7,"uuid":"{u}","data":{}})");
-    QTest::newRow("seq is text") << lineOf(R"({"seq":"5","kind":"quiz","lesson":7,"uuid":"{u}","data":{}})");
-    QTest::newRow("lesson not whole") << lineOf(R"({"seq":5,"kind":"quiz","lesson":7.5,"uuid":"{u}","data":{}})");
-    QTest::newRow("round below one") << lineOf(
-        R"({"seq":5,"kind":"quiz","lesson":7,"uuid":"{u}","round":-3,"data":{}})");
-    QTest::newRow("data not an object") << lineOf(R"({"seq":5,"kind":"quiz","lesson":7,"uuid":"{u}","data":[1]})");
+    QTest::newRow("no kind") << lineOf(QByteArray(json).replace("\"kind\":\"lessonEnd\",", ""));
+    QTest::newRow("a kind of no write") << lineOf(QByteArray(json).replace("lessonEnd", "dropTables"));
+    QTest::newRow("seq is text") << lineOf(QByteArray(json).replace("\"seq\":5", "\"seq\":\"5\""));
+    QTest::newRow("lesson not whole") << lineOf(QByteArray(json).replace("\"lesson\":7", "\"lesson\":7.5"));
+    QTest::newRow("a round for a write of no round")
+        << lineOf(QByteArray(json).replace("\"lesson\":7", "\"lesson\":7,\"round\":3"));
+    QJsonObject listed = QJsonDocument::fromJson(json).object();
+    listed.insert("data", QJsonArray { 1 });
+    QTest::newRow("data not an object") << lineOf(QJsonDocument(listed).toJson(QJsonDocument::Compact));
     QTest::newRow("settles what is not a seq") << lineOf(R"({"settle":["1"]})");
-    QTest::newRow("cut short by a kill") << lineOf(entry).left(30);
+    QTest::newRow("cut short by a kill") << entry.left(30);
+    // Forged with a right checksum: each field within its shape, beyond what the screens ever make.
+    QTest::newRow("a lesson name of 210,000 characters") << forged(endOf("x"), "name", QString(210000, u'课'));
+    QTest::newRow("a lesson that ends in no time") << forged(endOf("x"), "endTime", "2026-13-45 99:99:99");
+    QTest::newRow("a keypad answer of 5,000 digits") << forged(answerOf("D01", "A"), "result", QString(5000, '9'));
+    QTest::newRow("a student of no id") << forged(answerOf("D01", "A"), "dovaneID", "");
+    QTest::newRow("a seat plan of 2,000,000,000 x 2,000,000,000")
+        << forged(TavSeatPlanWrite::make(3, 1, 1, {}, 7, kUuid), "rows", 2000000000);
+    QTest::newRow("a seat outside its plan")
+        << forged(TavSeatPlanWrite::make(3, 1, 1, {}, 7, kUuid), "seats",
+                  QJsonArray { QJsonObject { { "dovaneID", "D01" }, { "row", 5 }, { "col", -1 } } });
 }
 
-void TestTavSideRecord::lineThatIsNotAnEntryIsSkippedAndTheRestKept()
+void TestTavSideRecord::lineThatIsNotAnEntryIsSetAsideAndTheRestKept()
 {
     QFETCH(QByteArray, line);
     TavSideRecord* record = TavSideRecord::getInstance();
     record->close();
-    const QByteArray before = lineOf(R"({"seq":1,"kind":"before","lesson":7,"uuid":"{u}","data":{}})");
-    const QByteArray after = lineOf(R"({"seq":2,"kind":"after","lesson":7,"uuid":"{u}","data":{}})");
-    writeRecord("TAV pending writes 1\n" + before + line + (line.endsWith('\n') ? "" : "\n") + after);
+    const QByteArray before = TavSideRecordReader::entryLine(endOf("before"), 1);
+    const QByteArray after = TavSideRecordReader::entryLine(endOf("after", 8), 2);
+    writeRecord(TavSideRecordReader::header() + before + line + (line.endsWith('\n') ? "" : "\n") + after);
 
     LogCapture log;
-    const QList<TavWrite> back = record->load();
-    QCOMPARE(kindsOf(back), QStringList({ "before", "after" }));
-    QVERIFY(log.contains("****"));
+    const QList<TavRecordedWrite> back = record->load();
+    QCOMPARE(whatCameBack(back), QStringList({ "lessonEnd:before", "lessonEnd:after" }));
+    // One line says what was set aside, and where the record as it was is kept.
+    QCOMPARE(log.count("****"), 1);
+    QVERIFY2(log.contains("set aside"), qPrintable(log.lines().join('\n')));
+    QCOMPARE(setAsideFiles().size(), 1);
     // Entries added now come after those kept.
-    QList<TavWrite> more { write("later") };
-    QVERIFY(record->add(more));
-    QCOMPARE(more.at(0).recorded, QList<quint64>({ 3 }));
-    QCOMPARE(kindsOf(record->load()), QStringList({ "before", "after", "later" }));
+    QList<quint64> seqs;
+    QVERIFY(record->add({ endOf("later", 9) }, &seqs));
+    QCOMPARE(seqs, QList<quint64>({ 3 }));
+    QCOMPARE(whatCameBack(record->load()), QStringList({ "lessonEnd:before", "lessonEnd:after", "lessonEnd:later" }));
 }
 
-void TestTavSideRecord::recordOfAnotherShapeIsSetAsideWhole()
+void TestTavSideRecord::whatIsNoRecordOfItsOwnIsSetAsideUntouched_data()
 {
+    QTest::addColumn<QString>("standing");
+    // Planted in a program folder every user may write to.
+    QTest::newRow("a link to nowhere") << "dangling link";
+    QTest::newRow("a link to a file outside that begins as the record does") << "link";
+    QTest::newRow("a folder") << "folder";
+    QTest::newRow("another shape") << "text";
+    QTest::newRow("a record of 100 MB") << "huge";
+}
+
+// Whatever stands at the record's name is never followed nor written: it is moved aside, a record of its own made
+// in its place, and the start goes on at once.
+void TestTavSideRecord::whatIsNoRecordOfItsOwnIsSetAsideUntouched()
+{
+    QFETCH(QString, standing);
     TavSideRecord* record = TavSideRecord::getInstance();
     record->close();
-    writeRecord("something else\n" + lineOf(R"({"seq":1,"kind":"quiz","lesson":7,"uuid":"{u}","data":{}})"));
+    QFile::remove(TavSideRecord::path());
+    QTemporaryDir outside;
+    const QString target = outside.filePath("target");
+    const QByteArray entry = TavSideRecordReader::entryLine(endOf("x"), 1);
+    if (standing == "link") {
+        QFile file(target);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(TavSideRecordReader::header() + entry + "the owner's own line\n");
+    }
+    if (standing.endsWith("link"))
+        QVERIFY(QFile::link(target, TavSideRecord::path()));
+    else if (standing == "folder")
+        QVERIFY(QDir().mkpath(TavSideRecord::path()));
+    else if (standing == "text")
+        writeRecord("something else\n" + entry);
+    else if (standing == "huge") {
+        writeRecord(TavSideRecordReader::header());
+        QVERIFY(QFile::resize(TavSideRecord::path(), 100 * 1024 * 1024));
+    }
+    const QByteArray outsideBefore = whatStandsAt(target);
+
     LogCapture log;
+    QElapsedTimer clock;
+    clock.start();
     QVERIFY(record->load().isEmpty());
-    QVERIFY(log.contains("set aside"));
-    const QStringList aside = QDir(QCoreApplication::applicationDirPath()).entryList({ "*.set-aside-*" });
-    QCOMPARE(aside.size(), 1);
-    // A record of its own takes entries again.
-    QList<TavWrite> next { write("quiz") };
-    QVERIFY(record->add(next));
-    QCOMPARE(record->load().size(), 1);
+    // A moment, not a read of 100 MB: a hang's bound only.
+    QVERIFY2(clock.elapsed() < 30000, qPrintable(QString::number(clock.elapsed())));
+    QCOMPARE(log.count("****"), 1);
+    QVERIFY2(log.contains("set aside"), qPrintable(log.lines().join('\n')));
+    QCOMPARE(setAsideFiles().size(), 1);
+    QCOMPARE(whatStandsAt(target), outsideBefore);
+    // A record of its own takes entries, and nothing outside the program folder changes.
+    QList<quint64> seqs;
+    QVERIFY(record->add({ endOf("mine") }, &seqs));
+    struct stat info;
+    QCOMPARE(::lstat(QFile::encodeName(TavSideRecord::path()).constData(), &info), 0);
+    QVERIFY(S_ISREG(info.st_mode));
+    QCOMPARE(whatStandsAt(target), outsideBefore);
+    QCOMPARE(whatCameBack(record->load()), QStringList({ "lessonEnd:mine" }));
+}
+
+// Cut to nothing by another program while writes wait: the program lives on and records them again.
+void TestTavSideRecord::recordShortenedUnderTheProgramTakesItsEntriesAgain()
+{
+    TavSideRecord* record = TavSideRecord::getInstance();
+    QList<quint64> seqs;
+    QVERIFY(record->add({ endOf("first") }, &seqs));
+    QVERIFY(::truncate(QFile::encodeName(TavSideRecord::path()).constData(), 0) == 0);
+    QVERIFY(!record->isWhole());
+    QCOMPARE(record->pendingCount(), 0);
+    QVERIFY(record->add({ endOf("again") }, &seqs));
+    QVERIFY(record->isWhole());
+    QCOMPARE(whatCameBack(record->load()), QStringList({ "lessonEnd:again" }));
 }
 
 void TestTavSideRecord::recordTakesEntriesOnAFullDisk()
@@ -184,25 +292,25 @@ void TestTavSideRecord::recordTakesEntriesOnAFullDisk()
     QCOMPARE(::stat(QFile::encodeName(TavSideRecord::path()).constData(), &info), 0);
     QVERIFY2(qint64(info.st_blocks) * 512 >= TavSideRecord::kRoomBytes, "no room held on the disk");
 
-    QList<TavWrite> writes { write("result", "9/D01", 9), write("roundEnd", QString(), 9) };
+    QList<quint64> seqs;
     {
         FullDisk full;
         QVERIFY(full.isFull());
-        QVERIFY(record->add(writes));
-        QVERIFY(record->settle(writes.at(0).recorded));
+        QVERIFY(record->add({ answerOf("D01", "A"), endOf("full") }, &seqs));
+        QVERIFY(record->settle({ seqs.at(0) }));
     }
-    QCOMPARE(kindsOf(record->load()), QStringList({ "roundEnd" }));
+    QCOMPARE(whatCameBack(record->load()), QStringList({ "lessonEnd:full" }));
 }
 
 void TestTavSideRecord::recordGoesAtTheEndOnlyWhenNothingIsLeft()
 {
     TavSideRecord* record = TavSideRecord::getInstance();
-    QList<TavWrite> writes { write("quiz") };
-    QVERIFY(record->add(writes));
+    QList<quint64> seqs;
+    QVERIFY(record->add({ endOf("x") }, &seqs));
     record->close();
     QVERIFY(QFile::exists(TavSideRecord::path()));
     QCOMPARE(record->load().size(), 1);
-    QVERIFY(record->settle(writes.at(0).recorded));
+    QVERIFY(record->settle(seqs));
     record->close();
     QVERIFY(!QFile::exists(TavSideRecord::path()));
 }

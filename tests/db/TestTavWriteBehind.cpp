@@ -5,20 +5,26 @@
 #include "TAVMemInfo.h"
 #include "TAV_ClassRecord.h"
 #include "TAV_InteractInfo.h"
+#include "TavLessonEndWrite.h"
+#include "TavQuizWrite.h"
+#include "TavRoundWrites.h"
+#include "TavSeatPlanWrite.h"
 #include "TavShortWrite.h"
 #include "TavSideRecord.h"
+#include "TavSignInWrite.h"
 #include "TavWriteBehind.h"
 #include "TavWriteCause.h"
-#include "TavWriteKinds.h"
 
 #include <QProcess>
 #include <QSignalSpy>
 #include <QSqlQuery>
 #include <QtTest>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <thread>
 
 using namespace DbTestSupport;
@@ -60,23 +66,28 @@ QString resultsOf(int round)
         .toString();
 }
 
-// A kind whose try holds the file's write lock until the test lets it go, and then fails as often as asked.
+// The first write the writer makes stalls until the test lets it go, and those after it take g_slowMs each; a try
+// fails as often as asked.
 std::atomic<bool> g_inside { false };
 std::atomic<bool> g_letGo { true };
 std::atomic<int> g_failTimes { 0 };
+std::atomic<int> g_slowMs { 0 };
 
-TavWriteBehind::Outcome holdTheLock(QSqlDatabase db, const TavWrite&)
+bool stallFirstWrite(TavWriteThread::Stage stage)
 {
-    QSqlQuery(db).exec("update TAV_Config set keyNalue = keyNalue where 0");
-    g_inside = true;
-    while (!g_letGo)
-        QThread::msleep(5);
-    g_inside = false;
+    if (stage != TavWriteThread::Stage::Written)
+        return true;
+    if (!g_inside.exchange(true)) {
+        while (!g_letGo)
+            QThread::msleep(5);
+    } else {
+        QThread::msleep(g_slowMs);
+    }
     if (g_failTimes > 0) {
         --g_failTimes;
-        return TavWriteBehind::Outcome::Failed;
+        return false;
     }
-    return TavWriteBehind::Outcome::Written;
+    return true;
 }
 
 // Waits for the next log line of a failed try.
@@ -131,35 +142,125 @@ private:
     bool m_held = false;
 };
 
-TavWrite holding(const Lesson& lesson)
+QuizRows quizOf(int lesson)
 {
-    TavWrite write;
-    write.kind = "holdTheLock";
-    write.localRecordID = lesson.id;
-    write.lessonUUID = lesson.uuid;
-    return write;
+    QuizRows rows;
+    rows.quiz = { 0, lesson, "2026-01-05 08:10:00", "2026-01-05 08:20:00", "P1", 0 };
+    for (int s = 1; s <= 2; ++s) {
+        QuizRows::Student student;
+        student.row = { QString("D%1").arg(s, 2, 10, QLatin1Char('0')), 0, 60 };
+        QuizRows::Answer a;
+        a.row = { 0, 0, student.row.dovaneID, "A", 1, 1, "Q1", 1, 1, "2026-01-05 08:11:00" };
+        a.history = { { 0, 0, 1, "A", "2026-01-05 08:11:00" } };
+        student.answers = { a };
+        rows.students.append(student);
+    }
+    return rows;
 }
 
-// Child: hands a round's answers over while the parent holds the file, says when they are recorded, and waits to be
-// killed.
-int handAndWait(int round, int lesson, const QString& uuid)
+SignInfoRow signInOf(int lesson)
 {
-    if (!TAVDatabase::getInstance()->openLocalDb() || !TAVDatabase::getInstance()->waitForFileCheck())
-        return 2;
-    // The parent takes the file now.
-    std::puts("open");
-    std::fflush(stdout);
-    std::getchar();
+    SignInfoRow row;
+    row.localRecordID = lesson;
+    row.startTime = row.createDate = "2026-01-05 08:21:00";
+    row.endTime = "2026-01-05 08:22:00";
+    row.stationSn = "RF1";
+    return row;
+}
+
+// Every kind of write of a lesson whose round is open: the round's answers and end, a pick kept whole, a quiz, a
+// sign-in, a seat plan and the lesson's end.
+void handEveryKind(int round, int lesson, const QString& uuid)
+{
     TavWriteBehind* writer = TavWriteBehind::getInstance();
     for (int s = 1; s <= 3; ++s)
-        writer->hand(TavWriteKinds::result(answer(round, s, "B"), lesson, uuid));
-    writer->hand(TavWriteKinds::roundEnd(round, { answer(round, 4, "C") }, "2026-01-05 08:02:00", lesson, uuid));
-    if (!QTest::qWaitFor([] { return TavSideRecord::getInstance()->pendingCount() == 4; }, kBoundMs))
-        return 3;
-    std::puts("recorded");
+        writer->hand(TavRoundWrites::result(answer(round, s, "B"), lesson, uuid));
+    writer->hand(TavRoundWrites::roundEnd(round, { answer(round, 4, "C") }, "2026-01-05 08:02:00", lesson, uuid));
+    InteractInfoRow pick {
+        -1, lesson, 4, "2026-01-05 08:05:00", "2026-01-05 08:05:00", "", false, "2026-01-05 08:05:00", ""
+    };
+    writer->hand(TavRoundWrites::roundWhole(pick, { answer(-1, 3, "") }, uuid, "pick"));
+    writer->hand(TavQuizWrite::make(quizOf(lesson), uuid));
+    writer->hand(TavSignInWrite::make(signInOf(lesson), { { "D01", "2026-01-05 08:21:10" } }, uuid));
+    writer->hand(TavSeatPlanWrite::make(1, 1, 2, { { "D01", { 0, 0 } }, { "D02", { 0, 1 } } }, lesson, uuid));
+    writer->hand(TavLessonEndWrite::make(lesson, uuid, "数学", "2026-01-05 08:45:00"));
+}
+
+// What handEveryKind leaves in the file, each row counted: every count is 1 when each went in once.
+QString everyKindInTheFile(int round, int lesson)
+{
+    return committedValue(
+               "select (select count(*) from TAV_StuResult where interactID = ?) || ' ' || (select count(*) from "
+               "TAV_InteractInfo where answerType = 4) || ' ' || (select count(*) from TAV_ExamInfo) || ' ' || "
+               "(select count(*) from TAV_ExamStuAnswer) || ' ' || (select count(*) from TAV_SignInfo) || ' ' || "
+               "(select count(*) from TAV_SignStuInfo) || ' ' || (select count(*) from TAV_StuSortInfo) || ' ' || "
+               "(select count(*) from TAV_ClassRecord where localRecordID = ? and endTime is not null)",
+               { round, lesson })
+        .toString();
+}
+
+// Child: opens the file as a start does; as mode says, hands every kind of write over when asked to ("hand"), and
+// waits until all of them are recorded, to go in by one commit, before it says so ("hand, all recorded"), or only
+// writes what the record beside the file holds ("replay"). It stops dead (as a power cut would stop it) right
+// after its writer's first commit, or on the parent's kill.
+int writeAndStall(int round, int lesson, const QString& uuid, const QByteArray& mode)
+{
+    TavWriteThread::setStep([](TavWriteThread::Stage stage) {
+        if (stage == TavWriteThread::Stage::Committed) {
+            std::puts("committed");
+            std::fflush(stdout);
+            for (;;)
+                QThread::sleep(60);
+        }
+        return true;
+    });
+    if (!TAVDatabase::getInstance()->openLocalDb() || !TAVDatabase::getInstance()->waitForFileCheck())
+        return 2;
+    std::puts("open");
     std::fflush(stdout);
-    std::getchar();
-    return 0;
+    if (mode != "replay") {
+        std::getchar();
+        {
+            std::optional<TavWriteBehind::Pause> together;
+            if (mode == "hand, all recorded")
+                together.emplace(0);
+            handEveryKind(round, lesson, uuid);
+            const auto allRecorded = [] {
+                const QList<TavWriteBehind::Unwritten> left = TavWriteBehind::getInstance()->unwritten();
+                return left.size() == 9
+                    && std::all_of(left.cbegin(), left.cend(), [](const auto& write) { return write.recorded; });
+            };
+            if (together && !QTest::qWaitFor(allRecorded, kBoundMs))
+                return 3;
+        }
+        std::puts("handed");
+        std::fflush(stdout);
+    }
+    for (;;)
+        QThread::sleep(60);
+}
+
+// Runs the child, says "\n" to it at each of the words, and kills it at the last.
+bool runChild(QProcess* child, const QStringList& arguments, const QList<QByteArray>& words,
+              const std::function<void(const QByteArray&)>& at)
+{
+    // The record beside the file is the child's alone, as one program runs at a time.
+    TavWriteBehind::getInstance()->finish();
+    child->start(QCoreApplication::applicationFilePath(), arguments);
+    QByteArray out;
+    for (const QByteArray& word : words) {
+        while (!out.contains(word) && child->waitForReadyRead(kBoundMs))
+            out += child->readAll();
+        if (!out.contains(word)) {
+            qWarning().noquote() << "the child did not say" << word << ":" << child->readAllStandardError();
+            return false;
+        }
+        at(word);
+        if (word != words.last())
+            child->write("\n");
+    }
+    child->kill();
+    return child->waitForFinished(kBoundMs);
 }
 
 } // namespace
@@ -179,8 +280,11 @@ private slots:
     void writeOfALessonTheFileDoesNotHoldIsSetAside();
     void writeWhoseDataDoesNotFitIsSetAsideAndTheRestWritten();
     void whileAnotherProgramHoldsTheFileWritesAreRecordedAndWrittenOnceItIsFree();
-    void killWhileTheFileIsHeldLosesNothing();
-    void ownWriterStepsAsideForAShortWrite();
+    void killHalfASecondAfterTheHandOverUnderALockLosesNothing();
+    void killRightAfterACommitWritesEachOnce_data();
+    void killRightAfterACommitWritesEachOnce();
+    void ownWriterGivesWayToAShortWrite_data();
+    void ownWriterGivesWayToAShortWrite();
     void tryUnderWayAtTheEndIsWrittenOnce();
     void heldRoundIsNotEndedByOthersUntilItsEndIsWritten();
     void finishWithWritesThatKeepFailingEndsInBoundedTime();
@@ -194,11 +298,12 @@ private slots:
 
 void TestTavWriteBehind::initTestCase()
 {
-    TavWriteBehind::setKind("holdTheLock", holdTheLock);
+    TavWriteThread::setStep(stallFirstWrite);
 }
 
 void TestTavWriteBehind::init()
 {
+    g_inside = false;
     QFile::remove(TavSideRecord::path());
     QVERIFY(freshDatabase());
     QVERIFY(TAVDatabase::getInstance()->waitForFileCheck());
@@ -208,6 +313,7 @@ void TestTavWriteBehind::cleanup()
 {
     g_letGo = true;
     g_failTimes = 0;
+    g_slowMs = 0;
     TavWriteBehind::getInstance()->finish();
 }
 
@@ -216,11 +322,11 @@ void TestTavWriteBehind::writesGoInInOrderAndTellWhenWritten()
     const Lesson lesson = openLesson();
     TavWriteBehind* writer = TavWriteBehind::getInstance();
     QSignalSpy written(writer, &TavWriteBehind::written);
-    writer->hand(TavWriteKinds::result(answer(lesson.round, 1, "A"), lesson.id, lesson.uuid));
-    writer->hand(TavWriteKinds::result(answer(lesson.round, 1, "B"), lesson.id, lesson.uuid));
-    writer->hand(TavWriteKinds::roundEnd(lesson.round, { answer(lesson.round, 2, "C") }, "2026-01-05 08:02:00",
-                                         lesson.id, lesson.uuid));
-    writer->hand(TavWriteKinds::roundAnswer(lesson.round, "B", lesson.id, lesson.uuid));
+    writer->hand(TavRoundWrites::result(answer(lesson.round, 1, "A"), lesson.id, lesson.uuid));
+    writer->hand(TavRoundWrites::result(answer(lesson.round, 1, "B"), lesson.id, lesson.uuid));
+    writer->hand(TavRoundWrites::roundEnd(lesson.round, { answer(lesson.round, 2, "C") }, "2026-01-05 08:02:00",
+                                          lesson.id, lesson.uuid));
+    writer->hand(TavRoundWrites::roundAnswer(lesson.round, "B", lesson.id, lesson.uuid));
     QVERIFY(writerIdle());
     QCOMPARE(resultsOf(lesson.round), QString("D01:B D02:C"));
     QCOMPARE(
@@ -229,7 +335,7 @@ void TestTavWriteBehind::writesGoInInOrderAndTellWhenWritten()
         QString("2026-01-05 08:02:00 B"));
     QTRY_VERIFY_WITH_TIMEOUT(!written.isEmpty(), kBoundMs);
     QCOMPARE(written.first().at(1).toInt(), lesson.id);
-    // Nothing failed: nothing was recorded beside the file.
+    // What is in the file is no longer in the record beside it.
     QCOMPARE(TavSideRecord::getInstance()->pendingCount(), 0);
 }
 
@@ -246,12 +352,12 @@ void TestTavWriteBehind::writeOfALessonTheFileDoesNotHoldIsSetAside()
     QFETCH(bool, sameId);
     const Lesson lesson = openLesson();
     const int id = sameId ? lesson.id : lesson.id + 5;
-    TavWrite foreign = TavWriteKinds::roundEnd(lesson.round, { answer(lesson.round, 1, "A") }, "2026-01-05 08:02:00",
-                                               id, "{00000000-0000-0000-0000-0000000000ff}");
+    TavWrite foreign = TavRoundWrites::roundEnd(lesson.round, { answer(lesson.round, 1, "A") }, "2026-01-05 08:02:00",
+                                                id, "{00000000-0000-0000-0000-0000000000ff}");
     LogCapture log;
     TavWriteBehind* writer = TavWriteBehind::getInstance();
     writer->hand(foreign);
-    writer->hand(TavWriteKinds::result(answer(lesson.round, 2, "B"), lesson.id, lesson.uuid));
+    writer->hand(TavRoundWrites::result(answer(lesson.round, 2, "B"), lesson.id, lesson.uuid));
     QVERIFY(writerIdle());
     QCOMPARE(resultsOf(lesson.round), QString("D02:B"));
     QVERIFY(committedValue("select endTime from TAV_InteractInfo where interactID = ?", { lesson.round }).isNull());
@@ -265,13 +371,13 @@ void TestTavWriteBehind::writeOfALessonTheFileDoesNotHoldIsSetAside()
 void TestTavWriteBehind::writeWhoseDataDoesNotFitIsSetAsideAndTheRestWritten()
 {
     const Lesson lesson = openLesson();
-    TavWrite odd = TavWriteKinds::roundEnd(lesson.round, {}, "2026-01-05 08:02:00", lesson.id, lesson.uuid);
+    TavWrite odd = TavRoundWrites::roundEnd(lesson.round, {}, "2026-01-05 08:02:00", lesson.id, lesson.uuid);
     odd.data.insert("endTime", "yesterday");
     LogCapture log;
     TavWriteBehind* writer = TavWriteBehind::getInstance();
-    writer->hand(TavWriteKinds::result(answer(lesson.round, 1, "A"), lesson.id, lesson.uuid));
+    writer->hand(TavRoundWrites::result(answer(lesson.round, 1, "A"), lesson.id, lesson.uuid));
     writer->hand(odd);
-    writer->hand(TavWriteKinds::result(answer(lesson.round, 2, "B"), lesson.id, lesson.uuid));
+    writer->hand(TavRoundWrites::result(answer(lesson.round, 2, "B"), lesson.id, lesson.uuid));
     QVERIFY(writerIdle());
     QCOMPARE(resultsOf(lesson.round), QString("D01:A D02:B"));
     QVERIFY(log.contains("does not fit its kind"));
@@ -284,13 +390,13 @@ void TestTavWriteBehind::whileAnotherProgramHoldsTheFileWritesAreRecordedAndWrit
     QSignalSpy failed(writer, &TavWriteBehind::failed);
     FileLock lock;
     QVERIFY(lock.isHeld());
-    writer->hand(TavWriteKinds::result(answer(lesson.round, 1, "A"), lesson.id, lesson.uuid));
+    writer->hand(TavRoundWrites::result(answer(lesson.round, 1, "A"), lesson.id, lesson.uuid));
     QVERIFY(failed.wait(kBoundMs));
     QCOMPARE(failed.first().at(3).toInt(), int(TavWriteCause::Busy));
     QCOMPARE(TavSideRecord::getInstance()->pendingCount(), 1);
     // What comes while the file refuses is recorded too.
-    writer->hand(TavWriteKinds::roundEnd(lesson.round, { answer(lesson.round, 2, "B") }, "2026-01-05 08:02:00",
-                                         lesson.id, lesson.uuid));
+    writer->hand(TavRoundWrites::roundEnd(lesson.round, { answer(lesson.round, 2, "B") }, "2026-01-05 08:02:00",
+                                          lesson.id, lesson.uuid));
     QTRY_COMPARE_WITH_TIMEOUT(TavSideRecord::getInstance()->pendingCount(), 2, kBoundMs);
     QSqlDatabase db = TAVDatabase::getInstance()->getReadDbCon();
     QVERIFY(!writer->isIdle());
@@ -302,51 +408,107 @@ void TestTavWriteBehind::whileAnotherProgramHoldsTheFileWritesAreRecordedAndWrit
     QCOMPARE(TavSideRecord::getInstance()->pendingCount(), 0);
 }
 
-void TestTavWriteBehind::killWhileTheFileIsHeldLosesNothing()
+// The teacher ends a quiz, a sign-in and the rest while another program holds the file, and the program is killed
+// half a second later: the next start writes all of it.
+void TestTavWriteBehind::killHalfASecondAfterTheHandOverUnderALockLosesNothing()
 {
     const Lesson lesson = openLesson();
+    std::optional<FileLock> lock;
     QProcess child;
-    child.start(QCoreApplication::applicationFilePath(),
-                { "--hand-and-wait", QString::number(lesson.round), QString::number(lesson.id), lesson.uuid });
-    QByteArray out;
-    while (!out.contains("open") && child.waitForReadyRead(kBoundMs))
-        out += child.readAll();
-    QVERIFY2(out.contains("open"), child.readAllStandardError().constData());
-    {
-        FileLock lock;
-        QVERIFY(lock.isHeld());
-        child.write("\n");
-        while (!out.contains("recorded") && child.waitForReadyRead(kBoundMs))
-            out += child.readAll();
-        QVERIFY2(out.contains("recorded"), child.readAllStandardError().constData());
-        child.kill();
-        QVERIFY(child.waitForFinished(kBoundMs));
-    }
-    // The next start writes what the killed run recorded.
+    QVERIFY(runChild(
+        &child, { "--write-and-stall", QString::number(lesson.round), QString::number(lesson.id), lesson.uuid, "hand" },
+        { "open", "handed" }, [&lock](const QByteArray& word) {
+            if (word == "open")
+                lock.emplace();
+            else
+                QTest::qWait(500);
+        }));
+    QVERIFY(lock->isHeld());
+    lock.reset();
     QVERIFY(TAVDatabase::getInstance()->openLocalDb());
     QVERIFY(writerIdle());
+    QCOMPARE(everyKindInTheFile(lesson.round, lesson.id), QString("4 1 1 2 1 1 2 1"));
     QCOMPARE(resultsOf(lesson.round), QString("D01:B D02:B D03:B D04:C"));
-    QCOMPARE(committedValue("select endTime from TAV_InteractInfo where interactID = ?", { lesson.round }).toString(),
-             QString("2026-01-05 08:02:00"));
 }
 
-void TestTavWriteBehind::ownWriterStepsAsideForAShortWrite()
+void TestTavWriteBehind::killRightAfterACommitWritesEachOnce_data()
 {
+    QTest::addColumn<bool>("killTheReplay");
+    // Before the record heard that the file took them: every write comes back at the next start.
+    QTest::newRow("right after the commit") << false;
+    QTest::newRow("and again right after the next start's commit") << true;
+}
+
+// Whatever a kill leaves, each write is in the file once: every write read back from the record looks for itself in
+// the file first.
+void TestTavWriteBehind::killRightAfterACommitWritesEachOnce()
+{
+    QFETCH(bool, killTheReplay);
     const Lesson lesson = openLesson();
+    std::optional<FileLock> lock;
+    QProcess child;
+    // The writes wait on a held file first, all recorded, and go in by one commit once it is free.
+    QVERIFY(runChild(&child,
+                     { "--write-and-stall", QString::number(lesson.round), QString::number(lesson.id), lesson.uuid,
+                       "hand, all recorded" },
+                     { "open", "handed", "committed" }, [&lock](const QByteArray& word) {
+                         if (word == "open")
+                             lock.emplace();
+                         else if (word == "handed")
+                             lock.reset();
+                     }));
+    QCOMPARE(everyKindInTheFile(lesson.round, lesson.id), QString("4 1 1 2 1 1 2 1"));
+    if (killTheReplay) {
+        QProcess next;
+        QVERIFY(runChild(
+            &next,
+            { "--write-and-stall", QString::number(lesson.round), QString::number(lesson.id), lesson.uuid, "replay" },
+            { "committed" }, [](const QByteArray&) {}));
+        QCOMPARE(everyKindInTheFile(lesson.round, lesson.id), QString("4 1 1 2 1 1 2 1"));
+    }
+    QVERIFY(TAVDatabase::getInstance()->openLocalDb());
+    QVERIFY(writerIdle());
+    QCOMPARE(everyKindInTheFile(lesson.round, lesson.id), QString("4 1 1 2 1 1 2 1"));
+    QCOMPARE(TavSideRecord::getInstance()->pendingCount(), 0);
+}
+
+void TestTavWriteBehind::ownWriterGivesWayToAShortWrite_data()
+{
+    QTest::addColumn<int>("statementMs");
+    QTest::addColumn<int>("cause");
+    // The rest of the writer's try would take seconds: it gives way at its next statement.
+    QTest::newRow("at its next statement") << TavShortWrite::kBusyMs * 5 / 2 << int(TavWriteCause::None);
+    // Beyond a moment the write gives up, and blames no other program.
+    QTest::newRow("after a statement longer than a moment")
+        << TavShortWrite::kOwnWriterMs + TavShortWrite::kBusyMs * 5 << int(TavWriteCause::Slow);
+}
+
+void TestTavWriteBehind::ownWriterGivesWayToAShortWrite()
+{
+    QFETCH(int, statementMs);
+    QFETCH(int, cause);
+    const int cause_ = cause;
+    const Lesson lesson = openLesson();
+    TavWriteBehind* writer = TavWriteBehind::getInstance();
     g_letGo = false;
-    TavWriteBehind::getInstance()->hand(holding(lesson));
+    g_slowMs = 100;
+    {
+        TavWriteBehind::Pause together(0);
+        for (int s = 1; s <= 30; ++s)
+            writer->hand(TavRoundWrites::result(answer(lesson.round, s, "A"), lesson.id, lesson.uuid));
+    }
     QVERIFY(QTest::qWaitFor([] { return g_inside.load(); }, kBoundMs));
-    // The writer's try ends a little after the short write asked for the file, far beyond its wait for another
-    // program: the short write waits for the program's own writer, not for that.
-    std::thread([] {
-        QThread::msleep(TavShortWrite::kBusyMs * 5 / 2);
+    std::thread([statementMs] {
+        QThread::msleep(statementMs);
         g_letGo = true;
     }).detach();
     TavShortWrite write;
-    QVERIFY(write.db().isValid());
-    QVERIFY(QSqlQuery(write.db()).exec("update TAV_ClassRecord set stationSn = 'x'"));
-    QVERIFY(write.commit());
-    QCOMPARE(write.cause(), TavWriteCause::None);
+    QCOMPARE(int(write.cause()), cause_);
+    if (write.db().isValid()) {
+        QVERIFY(QSqlQuery(write.db()).exec("update TAV_ClassRecord set stationSn = 'x'"));
+        QVERIFY(write.commit());
+    }
+    QVERIFY(QTest::qWaitFor([] { return g_letGo.load(); }, kBoundMs));
 }
 
 void TestTavWriteBehind::tryUnderWayAtTheEndIsWrittenOnce()
@@ -357,16 +519,15 @@ void TestTavWriteBehind::tryUnderWayAtTheEndIsWrittenOnce()
     };
     TavWriteBehind* writer = TavWriteBehind::getInstance();
     g_letGo = false;
-    writer->hand(TavWriteKinds::roundWhole(pick, { answer(-1, 3, "") }, lesson.uuid, "pick"));
-    writer->hand(holding(lesson));
+    writer->hand(TavRoundWrites::roundWhole(pick, { answer(-1, 3, "") }, lesson.uuid, "pick"));
     QVERIFY(QTest::qWaitFor([] { return g_inside.load(); }, kBoundMs));
     // The end comes while the try is under way; it goes in after the program has ended, or not.
     QVERIFY(!writer->finish(100));
     QVERIFY(writer->recordedAll());
     g_letGo = true;
-    QVERIFY(writer->wait(kBoundMs));
+    QVERIFY(writer->waitForEnd(kBoundMs));
     QCOMPARE(committedValue("select count(*) from TAV_InteractInfo where answerType = 4").toInt(), 1);
-    // The next start finds it recorded as maybe written, and does not write it twice.
+    // The next start reads it back from the record, finds it in the file, and does not write it twice.
     QVERIFY(TAVDatabase::getInstance()->openLocalDb());
     QVERIFY(writerIdle());
     QCOMPARE(committedValue("select count(*) from TAV_InteractInfo where answerType = 4").toInt(), 1);
@@ -384,7 +545,7 @@ void TestTavWriteBehind::heldRoundIsNotEndedByOthersUntilItsEndIsWritten()
     QVERIFY(committedValue("select endTime from TAV_InteractInfo where interactID = ?", { lesson.round }).isNull());
 
     TavWriteBehind::getInstance()->hand(
-        TavWriteKinds::roundEnd(lesson.round, {}, "2026-01-05 08:02:00", lesson.id, lesson.uuid));
+        TavRoundWrites::roundEnd(lesson.round, {}, "2026-01-05 08:02:00", lesson.id, lesson.uuid));
     QVERIFY(writerIdle());
     db = TAVDatabase::getInstance()->getDbCon();
     QVERIFY(!TavWriteBehind::getInstance()->holdsLesson(db, lesson.id));
@@ -404,8 +565,8 @@ void TestTavWriteBehind::finishWithWritesThatKeepFailingEndsInBoundedTime()
     {
         FullDisk disk;
         QVERIFY(disk.isFull());
-        writer->hand(TavWriteKinds::result(answer(lesson.round, 1, "A"), lesson.id, lesson.uuid));
-        writer->hand(TavWriteKinds::result(answer(lesson.round, 2, "B"), lesson.id, lesson.uuid));
+        writer->hand(TavRoundWrites::result(answer(lesson.round, 1, "A"), lesson.id, lesson.uuid));
+        writer->hand(TavRoundWrites::result(answer(lesson.round, 2, "B"), lesson.id, lesson.uuid));
         QVERIFY(failed(log));
         QElapsedTimer clock;
         clock.start();
@@ -422,7 +583,7 @@ void TestTavWriteBehind::finishWithWritesThatKeepFailingEndsInBoundedTime()
     QVERIFY(writer->recordedAll());
     // Nothing was dropped: the next start writes them, whether they were waiting or in a try at the end.
     writer->resume();
-    writer->hand(TavWriteKinds::result(answer(lesson.round, 3, "C"), lesson.id, lesson.uuid));
+    writer->hand(TavRoundWrites::result(answer(lesson.round, 3, "C"), lesson.id, lesson.uuid));
     QVERIFY(writerIdle());
     QCOMPARE(resultsOf(lesson.round), QString("D01:A D02:B D03:C"));
 }
@@ -435,7 +596,7 @@ void TestTavWriteBehind::finishWritesWhatWaitsForTheRetry()
     {
         FullDisk disk;
         QVERIFY(disk.isFull());
-        writer->hand(TavWriteKinds::result(answer(lesson.round, 1, "A"), lesson.id, lesson.uuid));
+        writer->hand(TavRoundWrites::result(answer(lesson.round, 1, "A"), lesson.id, lesson.uuid));
         QVERIFY(failed(log));
     }
     // The disk has room again before the next try is due: the end writes what waits.
@@ -453,13 +614,12 @@ void TestTavWriteBehind::newerAnswerWinsOverTheOneThatFailed()
     {
         // All in one try.
         TavWriteBehind::Pause pause(0);
-        writer->hand(TavWriteKinds::result(answer(lesson.round, 1, "A"), lesson.id, lesson.uuid));
-        writer->hand(TavWriteKinds::result(answer(lesson.round, 2, "A"), lesson.id, lesson.uuid));
-        writer->hand(holding(lesson));
+        writer->hand(TavRoundWrites::result(answer(lesson.round, 1, "A"), lesson.id, lesson.uuid));
+        writer->hand(TavRoundWrites::result(answer(lesson.round, 2, "A"), lesson.id, lesson.uuid));
     }
     // The student changes the answer while the first is being tried, in a try that then fails.
     QVERIFY(QTest::qWaitFor([] { return g_inside.load(); }, kBoundMs));
-    writer->hand(TavWriteKinds::result(answer(lesson.round, 1, "C"), lesson.id, lesson.uuid));
+    writer->hand(TavRoundWrites::result(answer(lesson.round, 1, "C"), lesson.id, lesson.uuid));
     g_letGo = true;
     QVERIFY(writerIdle());
     QCOMPARE(resultsOf(lesson.round), QString("D01:C D02:A"));
@@ -475,7 +635,7 @@ void TestTavWriteBehind::commitRefusedAsBusyGivesTheLockBack()
         // A program reading for longer than the writer's busy time-out: the writer's COMMIT is refused as busy.
         FileReader reader;
         QVERIFY(reader.isHeld());
-        writer->hand(TavWriteKinds::result(answer(lesson.round, 1, "A"), lesson.id, lesson.uuid));
+        writer->hand(TavRoundWrites::result(answer(lesson.round, 1, "A"), lesson.id, lesson.uuid));
         QVERIFY(QTest::qWaitFor([&log] { return log.contains("not in the file for now"); }, kBoundMs));
         QVERIFY2(log.contains("database is locked"), qPrintable(log.lines().join('\n')));
         // Until the next try a second later, the writer holds no lock: another write of the program goes in.
@@ -496,7 +656,7 @@ void TestTavWriteBehind::connectionThatDidNotOpenIsOpenedAgain()
     {
         // The writer's connection name is taken: its first opening fails.
         QSqlDatabase::addDatabase("QSQLITE", "tavWriteBehind");
-        writer->hand(TavWriteKinds::result(answer(lesson.round, 1, "A"), lesson.id, lesson.uuid));
+        writer->hand(TavRoundWrites::result(answer(lesson.round, 1, "A"), lesson.id, lesson.uuid));
         QVERIFY(QTest::qWaitFor([&log] { return log.contains("not in the file for now"); }, kBoundMs));
         QVERIFY2(log.contains("name is in use"), qPrintable(log.lines().join('\n')));
     }
@@ -526,7 +686,7 @@ void TestTavWriteBehind::lessonEndGoesInWholeOrNotAtAll()
     QFETCH(QStringList, refused);
     const Lesson lesson = openLesson();
     TavWriteBehind* writer = TavWriteBehind::getInstance();
-    writer->hand(TavWriteKinds::roundEnd(lesson.round, {}, "2026-01-05 08:02:00", lesson.id, lesson.uuid));
+    writer->hand(TavRoundWrites::roundEnd(lesson.round, {}, "2026-01-05 08:02:00", lesson.id, lesson.uuid));
     QVERIFY(writerIdle());
     // The teacher has begun the next lesson; the round of the first is open, its right answer still to come.
     const Lesson next = openLesson();
@@ -537,8 +697,7 @@ void TestTavWriteBehind::lessonEndGoesInWholeOrNotAtAll()
             QString("create trigger refuse%1 %2 begin select raise(abort, 'refused'); end").arg(i).arg(refused.at(i))));
     LogCapture log;
     QSignalSpy failed(writer, &TavWriteBehind::failed);
-    writer->hand(
-        TavWriteKinds::lessonEnd(lesson.id, lesson.uuid, "数学-初二(1)班-202601050800", "2026-01-05 08:45:00"));
+    writer->hand(TavLessonEndWrite::make(lesson.id, lesson.uuid, "数学-初二(1)班-202601050800", "2026-01-05 08:45:00"));
     const auto state = [&lesson] {
         return committedValue("select ifnull(l.endTime, '') || '|' || ifnull(l.recordName, '') || '|' || "
                               "ifnull(i.endTime, '') || '|' || i.answer from TAV_ClassRecord l join TAV_InteractInfo i "
@@ -564,8 +723,8 @@ int main(int argc, char* argv[])
 {
     return DbTestSupport::runInPrivateDir(argc, argv, [](int c, char** v) {
         QApplication app(c, v);
-        if (c == 5 && QByteArray(v[1]) == "--hand-and-wait")
-            return handAndWait(QByteArray(v[2]).toInt(), QByteArray(v[3]).toInt(), QString::fromUtf8(v[4]));
+        if (c == 6 && QByteArray(v[1]) == "--write-and-stall")
+            return writeAndStall(QByteArray(v[2]).toInt(), QByteArray(v[3]).toInt(), QString::fromUtf8(v[4]), v[5]);
         TestTavWriteBehind test;
         return QTest::qExec(&test, c, v);
     });

@@ -2,9 +2,12 @@
 // file, once however often it comes back from the side record, and what it refuses to write.
 #include "DbTestSupport.h"
 #include "TAVDatabase.h"
+#include "TavQuizWrite.h"
+#include "TavSeatPlanWrite.h"
 #include "TavSideRecord.h"
+#include "TavSignInWrite.h"
 #include "TavWriteBehind.h"
-#include "TavWriteKinds.h"
+#include "TavWriteCause.h"
 
 #include <QJsonArray>
 #include <QtTest>
@@ -81,7 +84,7 @@ private slots:
     void quizGoesInAsItsRows()
     {
         const OpenedLesson lesson = openLessonOf(101);
-        TavWriteBehind::getInstance()->hand(TavWriteKinds::quiz(quiz(lesson.id), lesson.uuid));
+        TavWriteBehind::getInstance()->hand(TavQuizWrite::make(quiz(lesson.id), lesson.uuid));
         QVERIFY(writerIdle());
         QCOMPARE(committedValue("select localRecordID || ' ' || startTime || ' ' || endTime || ' ' || paperID || ' ' "
                                 "|| status from TAV_ExamInfo")
@@ -119,7 +122,7 @@ private slots:
     {
         QFETCH(bool, maybeWritten);
         const OpenedLesson lesson = openLessonOf(101);
-        TavWrite write = TavWriteKinds::quiz(quiz(lesson.id), lesson.uuid);
+        TavWrite write = TavQuizWrite::make(quiz(lesson.id), lesson.uuid);
         TavWriteBehind::getInstance()->hand(write);
         QVERIFY(writerIdle());
         write.maybeWritten = maybeWritten;
@@ -129,7 +132,7 @@ private slots:
         // A quiz the file does not hold yet goes in, recorded so or not.
         QuizRows later = quiz(lesson.id);
         later.quiz.startTime = "2026-01-05 08:30:00";
-        write = TavWriteKinds::quiz(later, lesson.uuid);
+        write = TavQuizWrite::make(later, lesson.uuid);
         write.maybeWritten = true;
         TavWriteBehind::getInstance()->hand(write);
         QVERIFY(writerIdle());
@@ -150,6 +153,12 @@ private slots:
         QTest::newRow("an answer time that is no time") << "students.0.answers.0.answerTime" << QJsonValue("soon");
         QTest::newRow("an item number beyond an int") << "students.0.answers.1.mcsn" << QJsonValue(4294967296.0);
         QTest::newRow("a history entry that is no object") << "students.0.answers.0.history.1" << QJsonValue("C");
+        // Forged with a right checksum: within the shape, beyond what a quiz screen ever makes.
+        QTest::newRow("a student id of 5000 digits") << "students.0.dovaneID" << QJsonValue(QString(5000, '7'));
+        QTest::newRow("a negative time used") << "students.1.useTime" << QJsonValue(-40);
+        QTest::newRow("an item numbered -1") << "students.0.answers.1.mcsn" << QJsonValue(-1);
+        QTest::newRow("an end before its start") << "endTime" << QJsonValue("2025-01-05 08:10:00");
+        QTest::newRow("a student twice") << "students.1.dovaneID" << QJsonValue("S01");
     }
 
     void quizThatDoesNotFitIsSetAside()
@@ -157,12 +166,12 @@ private slots:
         QFETCH(QString, path);
         QFETCH(QJsonValue, value);
         const OpenedLesson lesson = openLessonOf(101);
-        TavWrite odd = TavWriteKinds::quiz(quiz(lesson.id), lesson.uuid);
+        TavWrite odd = TavQuizWrite::make(quiz(lesson.id), lesson.uuid);
         odd.data = changed(odd.data, path.split('.'), value).toObject();
         LogCapture log;
         TavWriteBehind::getInstance()->hand(odd);
         TavWriteBehind::getInstance()->hand(
-            TavWriteKinds::signIn(signIn(lesson.id), { { "S01", "2026-01-05 08:20:05" } }, lesson.uuid));
+            TavSignInWrite::make(signIn(lesson.id), { { "S01", "2026-01-05 08:20:05" } }, lesson.uuid));
         QVERIFY(writerIdle());
         QCOMPARE(quizRows(), QString("0 0 0 0"));
         QCOMPARE(committedValue("select count(*) from TAV_SignStuInfo").toInt(), 1);
@@ -175,7 +184,7 @@ private slots:
     {
         const OpenedLesson lesson = openLessonOf(101);
         const QMap<QString, QString> two { { "S01", "2026-01-05 08:20:05" }, { "S02", "2026-01-05 08:20:09" } };
-        TavWrite write = TavWriteKinds::signIn(signIn(lesson.id), two, lesson.uuid);
+        TavWrite write = TavSignInWrite::make(signIn(lesson.id), two, lesson.uuid);
         TavWriteBehind::getInstance()->hand(write);
         QVERIFY(writerIdle());
         write.maybeWritten = true;
@@ -192,9 +201,9 @@ private slots:
 
         QMap<QString, QString> three = two;
         three.insert("S03", "2026-01-05 08:20:30");
-        TavWriteBehind::getInstance()->hand(TavWriteKinds::signIn(signIn(lesson.id), three, lesson.uuid));
+        TavWriteBehind::getInstance()->hand(TavSignInWrite::make(signIn(lesson.id), three, lesson.uuid));
         QVERIFY(writerIdle());
-        write = TavWriteKinds::signIn(signIn(lesson.id), three, lesson.uuid);
+        write = TavSignInWrite::make(signIn(lesson.id), three, lesson.uuid);
         write.maybeWritten = true;
         TavWriteBehind::getInstance()->hand(write);
         QVERIFY(writerIdle());
@@ -212,12 +221,12 @@ private slots:
         {
             FileLock lock;
             QVERIFY(lock.isHeld());
-            writer->hand(TavWriteKinds::seatPlan(101, 1, 2, { { "S01", { 0, 0 } }, { "S02", { 0, 1 } } }, lesson.id,
-                                                 lesson.uuid));
+            writer->hand(TavSeatPlanWrite::make(101, 1, 2, { { "S01", { 0, 0 } }, { "S02", { 0, 1 } } }, lesson.id,
+                                                lesson.uuid));
             QVERIFY(failed.wait(kBoundMs));
-            QCOMPARE(failed.first().at(0).toString(), TavWriteKinds::SeatPlan);
-            writer->hand(TavWriteKinds::seatPlan(101, 2, 1, { { "S01", { 1, 0 } }, { "S02", { 0, 0 } } }, lesson.id,
-                                                 lesson.uuid));
+            QCOMPARE(failed.first().at(0).value<TavWrite::Kind>(), TavWrite::SeatPlan);
+            writer->hand(TavSeatPlanWrite::make(101, 2, 1, { { "S01", { 1, 0 } }, { "S02", { 0, 0 } } }, lesson.id,
+                                                lesson.uuid));
         }
         QVERIFY(writerIdle());
         QCOMPARE(seatsOf(101), QString("S01@1,0 S02@0,0"));
@@ -235,15 +244,20 @@ private slots:
                            "('S09', 102, 3, 3)"));
         LogCapture log;
         TavWriteBehind* writer = TavWriteBehind::getInstance();
+        QSignalSpy failed(writer, &TavWriteBehind::failed);
         writer->hand(
-            TavWriteKinds::seatPlan(101, 1, 2, { { "S01", { 0, 1 } }, { "S09", { 0, 0 } } }, lesson.id, lesson.uuid));
-        writer->hand(TavWriteKinds::signIn(signIn(lesson.id), { { "S01", "2026-01-05 08:20:05" } }, lesson.uuid));
+            TavSeatPlanWrite::make(101, 1, 2, { { "S01", { 0, 1 } }, { "S09", { 0, 0 } } }, lesson.id, lesson.uuid));
+        writer->hand(TavSignInWrite::make(signIn(lesson.id), { { "S01", "2026-01-05 08:20:05" } }, lesson.uuid));
         QVERIFY(writerIdle());
         QCOMPARE(seatsOf(101), QString("S01@0,0"));
         QCOMPARE(seatsOf(102), QString("S09@3,3"));
         QCOMPARE(committedValue("select count(*) from TAV_SignStuInfo").toInt(), 1);
         QVERIFY(log.contains("****the seat plan of class 101 cannot be kept: S09 (class 102) has a seat in another "
                              "class"));
+        // The teacher is told, as of every write the file refuses.
+        QTRY_COMPARE_WITH_TIMEOUT(failed.size(), 1, kBoundMs);
+        QCOMPARE(failed.first().at(0).value<TavWrite::Kind>(), TavWrite::SeatPlan);
+        QCOMPARE(failed.first().at(3).toInt(), int(TavWriteCause::Refused));
     }
 
 private:

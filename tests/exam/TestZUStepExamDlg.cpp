@@ -395,16 +395,12 @@ private slots:
         QCOMPARE(savedAnswer(student(1), 1) + savedAnswer(student(2), 1), QString("BC"));
     }
 
-    // When even the record beside the file cannot take the quiz (here a folder stands in its place), the notice
+    // When even the record beside the file cannot take the quiz (the disk is full and the record gone), the notice
     // says that the results are only in the running program, and that quitting it before the file can be written
     // loses them; leaving the screen loses nothing, and the quiz goes in once the file is free.
     void quizTheSideRecordCannotTakeIsToldToBeInMemoryOnly()
     {
         const QString before = committedQuizRows();
-        QVERIFY(QFile::remove(TavSideRecord::path()) || !QFile::exists(TavSideRecord::path()));
-        QVERIFY(QDir().mkpath(TavSideRecord::path()));
-        QVERIFY(TAVDatabase::getInstance()->openLocalDb());
-        QVERIFY(TAVDatabase::getInstance()->waitForFileCheck());
         openLargeClass();
         actAll({ "StartExamBtn", "1:1:B", "StopExamBtn" });
         QTRY_VERIFY_WITH_TIMEOUT(!ZUTAVAutoMsg::getInstance()->isVisible(), 10000);
@@ -413,6 +409,8 @@ private slots:
         {
             DbTestSupport::FileLock lock;
             QVERIFY(lock.isHeld());
+            FullDisk disk;
+            QVERIFY(QFile::remove(TavSideRecord::path()));
             DialogAnswerer::answerNextTipDlg(ZUTipDlg::Yes);
             QVERIFY(leaveBy(m_dlg, "ExitExamBtn"));
             QVERIFY(DialogAnswerer::waitUntilAnswered());
@@ -422,8 +420,6 @@ private slots:
         }
         QVERIFY(writerIdle());
         QCOMPARE(committedQuizRows(), quizRowsAdded(before, 1, 60, 60 * 5, 1));
-        QVERIFY(QDir(TavSideRecord::path()).removeRecursively());
-        QVERIFY(TAVDatabase::getInstance()->openLocalDb());
     }
 
     // While the teacher answers whether to leave, the remote's keys and the window manager's close do not start a

@@ -178,7 +178,7 @@ private slots:
         QVERIFY(m_ser->quitExam());
         QCOMPARE(m_ser->state(), 0);
         QVERIFY(failed.wait(30000));
-        QCOMPARE(failed.first().at(0).toString(), QString("quiz"));
+        QCOMPARE(failed.first().at(0).value<TavWrite::Kind>(), TavWrite::Quiz);
         QVERIFY(!TavWriteBehind::getInstance()->isIdle());
         QCOMPARE(committedQuizRows(), before);
         QVERIFY(failInserts(table, QString()));

@@ -13,7 +13,6 @@
 #include "TavWebService.h"
 #include "TavWriteBehind.h"
 #include "TavWriteCause.h"
-#include "TavWriteKinds.h"
 #include "ZUFreeActBar.h"
 #include "ZUFreeActBar_left.h"
 #include "ZUFreeActBar_left_rush.h"
@@ -126,7 +125,7 @@ void pressKey(int keypad, const QString& key)
 }
 
 // Child: everything the writer holds is recorded beside the file, a write of the kind among it.
-bool recordedBesideTheFile(const QString& kind)
+bool recordedBesideTheFile(TavWrite::Kind kind)
 {
     return QTest::qWaitFor(
         [&kind] {
@@ -159,7 +158,7 @@ int roundUnderLock(const QString& what)
     std::puts(stored ? "ready" : "ready, answers not stored");
     std::fflush(stdout);
     std::getchar();
-    QString kind = TavWriteKinds::RoundEnd;
+    TavWrite::Kind kind = TavWrite::RoundEnd;
     if (what == "answers") {
         pressKey(3, "C");
         pressKey(1, "D");
@@ -169,7 +168,7 @@ int roundUnderLock(const QString& what)
         panel->stopRound();
     } else {
         ZUFreeActBar::getInstance()->onCenterButton(false); // closes the ended round, the mark with it
-        kind = TavWriteKinds::RoundAnswer;
+        kind = TavWrite::RoundAnswer;
     }
     std::puts(recordedBesideTheFile(kind) ? "recorded" : "not recorded");
     std::fflush(stdout);
@@ -1026,7 +1025,7 @@ void TestZUFreeActStore::fileMadeAnewUploadsItsCrashCutRoundWhole()
     // Lines edited by hand: one damaged, one naming the round under the old lesson.
     const QJsonObject edited {
         { "seq", 9000 },
-        { "kind", TavWriteKinds::RoundEnd },
+        { "kind", "roundEnd" },
         { "lesson", 1 },
         { "uuid", oldUUID },
         { "round", 1 },

@@ -6,9 +6,10 @@
 #include "TAVDatabase.h"
 #include "TAVMemInfo.h"
 #include "TAV_ClassRecord.h"
+#include "TavLessonEndWrite.h"
+#include "TavRoundWrites.h"
 #include "TavWebService.h"
 #include "TavWriteBehind.h"
-#include "TavWriteKinds.h"
 #include "Upload.h"
 
 #include <QDateTime>
@@ -288,7 +289,7 @@ private slots:
         if (endOnItsWay) {
             // The writer takes nothing in meanwhile.
             writerAside = std::make_unique<TavWriteBehind::Pause>(kWaitMs);
-            writer->hand(TavWriteKinds::lessonEnd(lesson.recordID, uuid, "在途", kTime));
+            writer->hand(TavLessonEndWrite::make(lesson.recordID, uuid, "在途", kTime));
         } else {
             // Its answers still in memory, the round has not ended in the file.
             QVERIFY(runOutside("update TAV_InteractInfo set endTime = null where interactID = ?", { round }));
@@ -304,7 +305,7 @@ private slots:
         if (endOnItsWay)
             writerAside.reset();
         else
-            writer->hand(TavWriteKinds::roundEnd(round, {}, kTime, lesson.recordID, uuid));
+            writer->hand(TavRoundWrites::roundEnd(round, {}, kTime, lesson.recordID, uuid));
         QTRY_COMPARE_WITH_TIMEOUT(tableRows(), kNoRows, kWaitMs);
         QCOMPARE(m_service.uploadedDocuments().size(), 1);
         const UploadedDocument upload = m_service.uploadedDocuments().first();

@@ -4,8 +4,8 @@
 #include "FullDisk.h"
 #include "InterfaceWatch.h"
 #include "OtherProgram.h"
+#include "TavLessonEndWrite.h"
 #include "TavWriteBehind.h"
-#include "TavWriteKinds.h"
 #include "ZUSysCheck.h"
 
 #include <QDir>
@@ -157,7 +157,7 @@ private slots:
         {
             // The writer takes nothing in meanwhile.
             TavWriteBehind::Pause writerAside(30000);
-            TavWriteBehind::getInstance()->hand(TavWriteKinds::lessonEnd(1, uuid, "已结束", ago(0)));
+            TavWriteBehind::getInstance()->hand(TavLessonEndWrite::make(1, uuid, "已结束", ago(0)));
             ZUSysCheck::getInstance()->checkout();
             QCOMPARE(TAVMemInfo::getInstance()->currentRecord.localRecordID, -1);
             QCOMPARE(count("TAV_ClassRecord", "endTime is null"), 1);

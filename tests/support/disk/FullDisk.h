@@ -1,10 +1,11 @@
 #pragma once
 
-// A full disk for the test process while it lives: no file can take another byte, the database's journal
-// included, so SQLite refuses every write transaction (with a disk I/O error) as on a disk without a free block;
-// reads go on. It is the process's file-size limit (RLIMIT_FSIZE) at 0, which every thread shares, with SIGXFSZ
-// ignored so that a refused write only fails. Output to a file is refused meanwhile too: check outcomes once
-// the disk is free again, and start no child process while it is full.
+// A full disk for the test process while it lives: no file can grow by another byte, nor a new one take any, the
+// database's journal included, so SQLite refuses every write transaction ("database or disk is full") as on a disk
+// without a free block; reads go on, and so do writes into room a file holds already (blocks it was given before),
+// as on a real disk. The process's writes pass through this fixture's own write functions, which every thread and
+// library of the test process calls in place of the C library's. Output to a file is refused meanwhile too: check
+// outcomes once the disk is free again, and start no child process while it is full.
 class FullDisk
 {
 public:
@@ -13,7 +14,6 @@ public:
     FullDisk(const FullDisk&) = delete;
     FullDisk& operator=(const FullDisk&) = delete;
 
-    // False when the limit could not be set.
     bool isFull() const { return m_full; }
     // Frees the disk before the end of the scope.
     void free();

@@ -1,0 +1,51 @@
+#include "TavLessonEndWrite.h"
+
+#include "ClassRecordRow.h"
+#include "TAV_ClassRecord.h"
+#include "TavWriteData.h"
+
+namespace TavLessonEndWrite {
+
+TavWrite make(int localRecordID, const QString& lessonUUID, const QString& name, const QString& endTime)
+{
+    TavWrite write;
+    write.kind = TavWrite::LessonEnd;
+    write.localRecordID = localRecordID;
+    write.lessonUUID = lessonUUID;
+    write.data = { { QStringLiteral("name"), name }, { QStringLiteral("endTime"), endTime } };
+    write.key = QStringLiteral("lessonEnd/") + QString::number(localRecordID);
+    return write;
+}
+
+bool check(const TavWrite& write, QString* problem)
+{
+    TavWriteData data(write.data);
+    data.text("name", TavWriteData::kMaxNameLength);
+    data.time("endTime");
+    if (!data.ok() && problem)
+        *problem = data.problem();
+    return data.ok();
+}
+
+TavWriteOutcome apply(QSqlDatabase db, const TavWrite& write)
+{
+    TavWriteData data(write.data);
+    const QString name = data.text("name", TavWriteData::kMaxNameLength);
+    const QString endTime = data.time("endTime");
+    if (!data.ok())
+        return TavWriteOutcome::Malformed;
+    if (write.maybeWritten) {
+        // Its end went in with everything that ends along with it.
+        ClassRecordRow lesson;
+        const int read = TAV_ClassRecord::getInstance()->selectByRecord(db, write.localRecordID, &lesson);
+        if (read != 0)
+            return TavWriteOutcome::Failed;
+        if (!lesson.endTime.isEmpty())
+            return TavWriteOutcome::Written;
+    }
+    return TAV_ClassRecord::getInstance()->writeLessonEnd(db, write.localRecordID, name, endTime)
+        ? TavWriteOutcome::Written
+        : TavWriteOutcome::Failed;
+}
+
+} // namespace TavLessonEndWrite

@@ -1,0 +1,137 @@
+#include "TavQuizWrite.h"
+
+#include "TAV_ExamInfo.h"
+#include "TavWriteData.h"
+
+#include <QJsonArray>
+#include <QSet>
+#include <QtDebug>
+
+namespace TavQuizWrite {
+
+namespace {
+
+// Every key press of an item is kept behind its answer.
+const int kMaxHistory = 100000;
+
+QJsonObject answerData(const QuizRows::Answer& answer)
+{
+    QJsonArray history;
+    for (const ExamStuAnswerProRow& entry : answer.history)
+        history.append(QJsonObject { { QStringLiteral("answer"), entry.answer },
+                                     { QStringLiteral("answerTime"), entry.answerTime } });
+    const ExamStuAnswerRow& row = answer.row;
+    return { { QStringLiteral("answer"), row.answer },
+             { QStringLiteral("answerTime"), row.answerTime },
+             { QStringLiteral("subQuestionID"), row.subQuestionID },
+             { QStringLiteral("sn"), row.sn },
+             { QStringLiteral("questionID"), row.questionID },
+             { QStringLiteral("structID"), row.structID },
+             { QStringLiteral("mcsn"), row.mcsn },
+             { QStringLiteral("history"), history } };
+}
+
+QuizRows::Answer readAnswer(TavWriteData& data)
+{
+    QuizRows::Answer answer;
+    ExamStuAnswerRow& row = answer.row;
+    row.answer = data.text("answer", TavWriteData::kMaxShortText);
+    row.answerTime = data.time("answerTime", true);
+    row.subQuestionID = data.number("subQuestionID", 0, TavWriteData::kMaxNumber);
+    row.sn = data.number("sn", 0, TavWriteData::kMaxNumber);
+    row.questionID = data.text("questionID", TavWriteData::kMaxIdLength);
+    row.structID = data.number("structID", 0, TavWriteData::kMaxNumber);
+    row.mcsn = data.number("mcsn", 0, TavWriteData::kMaxNumber);
+    const QJsonArray history = data.list("history", kMaxHistory);
+    for (int i = 0; data.ok() && i < history.size(); ++i) {
+        data.require(history.at(i).isObject(), QStringLiteral("history: not a list of answers"));
+        TavWriteData entry(history.at(i).toObject());
+        answer.history.append(
+            { 0, 0, i + 1, entry.text("answer", TavWriteData::kMaxShortText), entry.time("answerTime", true) });
+        data.require(entry.ok(), QStringLiteral("history: ") + entry.problem());
+    }
+    return answer;
+}
+
+QuizRows::Student readStudent(TavWriteData& data)
+{
+    QuizRows::Student student;
+    student.row.dovaneID = data.id("dovaneID");
+    student.row.useTime = data.number("useTime", 0, TavWriteData::kMaxSeconds);
+    const QJsonArray answers = data.list("answers", TavWriteData::kMaxItems);
+    for (int a = 0; data.ok() && a < answers.size(); ++a) {
+        data.require(answers.at(a).isObject(), QStringLiteral("answers: not a list of answers"));
+        TavWriteData answer(answers.at(a).toObject());
+        student.answers.append(readAnswer(answer));
+        data.require(answer.ok(), QStringLiteral("answers: ") + answer.problem());
+    }
+    return student;
+}
+
+} // namespace
+
+TavWrite make(const QuizRows& rows, const QString& lessonUUID)
+{
+    QJsonArray students;
+    for (const QuizRows::Student& student : rows.students) {
+        QJsonArray answers;
+        for (const QuizRows::Answer& answer : student.answers)
+            answers.append(answerData(answer));
+        students.append(QJsonObject { { QStringLiteral("dovaneID"), student.row.dovaneID },
+                                      { QStringLiteral("useTime"), student.row.useTime },
+                                      { QStringLiteral("answers"), answers } });
+    }
+    TavWrite write;
+    write.kind = TavWrite::Quiz;
+    write.localRecordID = rows.quiz.localRecordID;
+    write.lessonUUID = lessonUUID;
+    write.data = { { QStringLiteral("startTime"), rows.quiz.startTime },
+                   { QStringLiteral("endTime"), rows.quiz.endTime },
+                   { QStringLiteral("paperID"), rows.quiz.paperID },
+                   { QStringLiteral("students"), students } };
+    return write;
+}
+
+bool read(const TavWrite& write, QuizRows* rows, QString* problem)
+{
+    TavWriteData data(write.data);
+    rows->quiz.localRecordID = write.localRecordID;
+    rows->quiz.startTime = data.time("startTime");
+    rows->quiz.endTime = data.time("endTime");
+    data.requireOrder(rows->quiz.startTime, rows->quiz.endTime);
+    rows->quiz.paperID = data.text("paperID", TavWriteData::kMaxIdLength);
+    const QJsonArray students = data.list("students", TavWriteData::kMaxStudents);
+    // A student has one row of his time in a quiz: a second would fail at every try.
+    QSet<QString> seen;
+    for (int s = 0; data.ok() && s < students.size(); ++s) {
+        data.require(students.at(s).isObject(), QStringLiteral("students: not a list of students"));
+        TavWriteData student(students.at(s).toObject());
+        rows->students.append(readStudent(student));
+        data.require(student.ok(), QStringLiteral("students: ") + student.problem());
+        const QString id = rows->students.constLast().row.dovaneID;
+        data.require(!seen.contains(id), QStringLiteral("students: ") + id.left(64) + QStringLiteral(" twice"));
+        seen.insert(id);
+    }
+    if (!data.ok() && problem)
+        *problem = data.problem();
+    return data.ok();
+}
+
+TavWriteOutcome apply(QSqlDatabase db, const TavWrite& write)
+{
+    QuizRows rows;
+    if (!read(write, &rows, nullptr))
+        return TavWriteOutcome::Malformed;
+    // Its rows go in together: the quiz's row in the file means all of them are.
+    const int same = write.maybeWritten ? TAV_ExamInfo::getInstance()->selectSame(db, rows.quiz) : 0;
+    if (same < 0)
+        return TavWriteOutcome::Failed;
+    if (same > 0) {
+        qDebug() << "the quiz of lesson" << write.localRecordID << "started" << rows.quiz.startTime
+                 << "is in the file already as quiz" << same;
+        return TavWriteOutcome::Written;
+    }
+    return rows.write(db) ? TavWriteOutcome::Written : TavWriteOutcome::Failed;
+}
+
+} // namespace TavQuizWrite

@@ -1,0 +1,19 @@
+#pragma once
+
+#include "QuizRows.h"
+#include "TavWrite.h"
+
+#include <QSqlDatabase>
+#include <QString>
+
+// A quiz that has ended: its row, and every student's time, answers and answer histories. The file holds it once:
+// a quiz is identified there by its lesson, its start and end and its paper.
+namespace TavQuizWrite {
+
+// rows.quiz.localRecordID is the lesson; the ids of the rows are not taken.
+TavWrite make(const QuizRows& rows, const QString& lessonUUID);
+// The rows of the write, within the bounds of a quiz; false, with problem saying why, when they do not fit.
+bool read(const TavWrite& write, QuizRows* rows, QString* problem);
+TavWriteOutcome apply(QSqlDatabase db, const TavWrite& write);
+
+} // namespace TavQuizWrite

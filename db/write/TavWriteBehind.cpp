@@ -1,0 +1,201 @@
+#include "TavWriteBehind.h"
+
+#include "Singleton.h"
+#include "TAV_ClassRecord.h"
+#include "TavSideRecord.h"
+#include "TavWriteKinds.h"
+
+#include <QEventLoop>
+#include <QJsonDocument>
+#include <QTimer>
+#include <QtDebug>
+
+namespace {
+
+const int kFinishPollMs = 10;
+
+QString describe(const TavWrite& write)
+{
+    const QByteArray data = QJsonDocument(write.data).toJson(QJsonDocument::Compact);
+    return QStringLiteral("%1 of lesson %2 %3%4: %5")
+        .arg(TavWriteKinds::name(write.kind))
+        .arg(write.localRecordID)
+        .arg(write.lessonUUID, write.round != -1 ? QStringLiteral(" round ") + QString::number(write.round) : QString())
+        .arg(QString::fromUtf8(data.left(2000)));
+}
+
+} // namespace
+
+TavWriteBehind* TavWriteBehind::getInstance()
+{
+    return TavSingleton<TavWriteBehind>::instance();
+}
+
+TavWriteBehind::TavWriteBehind()
+    : m_ahead(&m_queue)
+    , m_thread(&m_queue)
+{
+    qRegisterMetaType<TavWrite::Kind>("TavWrite::Kind");
+    connect(&m_thread, &TavWriteThread::failed, this, &TavWriteBehind::failed, Qt::DirectConnection);
+    connect(&m_thread, &TavWriteThread::written, this, &TavWriteBehind::written, Qt::DirectConnection);
+}
+
+void TavWriteBehind::startIfIdle()
+{
+    if (m_finished) {
+        m_finished = false;
+        m_left.clear();
+    }
+    m_ahead.startIfIdle();
+    m_thread.startIfIdle();
+}
+
+void TavWriteBehind::hand(const TavWrite& write)
+{
+    m_queue.hand(write);
+    startIfIdle();
+}
+
+void TavWriteBehind::resume()
+{
+    // What was held belongs to the file opened before.
+    m_queue.dropHolds();
+    m_thread.reopen();
+    m_ahead.loadFirst();
+    startIfIdle();
+}
+
+void TavWriteBehind::holdRound(int round, int localRecordID, const QString& lessonUUID)
+{
+    if (round != -1)
+        m_queue.holdRound(round, localRecordID, lessonUUID);
+}
+
+QSet<int> TavWriteBehind::heldRounds(QSqlDatabase db) const
+{
+    const QHash<int, TavWriteQueue::Held> candidates = m_queue.roundsHeld();
+    QSet<int> lessons;
+    for (const TavWriteQueue::Held& held : candidates)
+        lessons.insert(held.localRecordID);
+    QHash<int, QString> uuids;
+    const bool known = TAV_ClassRecord::getInstance()->selectUUIDs(db, lessons, &uuids);
+    QSet<int> rounds;
+    for (auto it = candidates.constBegin(); it != candidates.constEnd(); ++it) {
+        // Not known: a round kept open a while longer costs nothing, one ended without its answers costs them.
+        if (!known || uuids.value(it->localRecordID) == it->lessonUUID)
+            rounds.insert(it.key());
+    }
+    return rounds;
+}
+
+bool TavWriteBehind::holdsLesson(QSqlDatabase db, int localRecordID) const
+{
+    const QSet<QString> uuids = m_queue.lessonsHeld(localRecordID);
+    if (uuids.isEmpty())
+        return false;
+    QHash<int, QString> stored;
+    return !TAV_ClassRecord::getInstance()->selectUUIDs(db, { localRecordID }, &stored)
+        || uuids.contains(stored.value(localRecordID));
+}
+
+bool TavWriteBehind::waits(TavWrite::Kind kind, int localRecordID, const QString& lessonUUID) const
+{
+    for (const Unwritten& left : unwritten()) {
+        const TavWrite& write = left.write;
+        if (write.kind == kind && write.localRecordID == localRecordID
+            && (lessonUUID.isEmpty() || write.lessonUUID == lessonUUID))
+            return true;
+    }
+    return false;
+}
+
+bool TavWriteBehind::isIdle() const
+{
+    return m_queue.isIdle();
+}
+
+bool TavWriteBehind::recordedAll() const
+{
+    if (m_finished) {
+        for (const Unwritten& left : m_left) {
+            if (!left.recorded)
+                return false;
+        }
+        return true;
+    }
+    return m_queue.allRecorded();
+}
+
+QList<TavWriteBehind::Unwritten> TavWriteBehind::unwritten() const
+{
+    if (m_finished)
+        return m_left;
+    QList<Unwritten> writes;
+    for (const TavWriteQueue::Entry& entry : m_queue.entries())
+        writes.append({ entry.write, entry.recording == TavWriteQueue::Recording::Recorded });
+    return writes;
+}
+
+QStringList TavWriteBehind::describeUnwritten() const
+{
+    QStringList lines;
+    for (const Unwritten& left : unwritten())
+        lines << describe(left.write)
+                + (left.recorded ? QStringLiteral(" (recorded for the next start)")
+                                 : QStringLiteral(" (recorded nowhere)"));
+    return lines;
+}
+
+int TavWriteBehind::lastCause() const
+{
+    return m_thread.lastCause();
+}
+
+bool TavWriteBehind::spinUntil(const std::function<bool()>& done, const QDeadlineTimer& deadline)
+{
+    // The screen goes on painting; the teacher's clicks wait until this is over.
+    QEventLoop loop;
+    while (!done()) {
+        if (deadline.hasExpired())
+            return false;
+        QTimer::singleShot(kFinishPollMs, &loop, &QEventLoop::quit);
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    }
+    return true;
+}
+
+bool TavWriteBehind::finish(int timeoutMs)
+{
+    const QDeadlineTimer deadline(timeoutMs);
+    if (m_thread.isRunning() || m_ahead.isRunning()) {
+        // What waits goes in; the try under way at the deadline is given the time of its wait for the lock.
+        m_thread.setEnding(TavWriteThread::Ending::Draining);
+        spinUntil([this] { return m_queue.isIdle(); },
+                  QDeadlineTimer(qMax<qint64>(0, deadline.remainingTime() - kBusyTimeoutMs)));
+        m_thread.setEnding(TavWriteThread::Ending::Stopping);
+        m_ahead.end();
+        if (!spinUntil([this] { return !m_thread.isRunning() && !m_ahead.isRunning(); }, deadline))
+            qWarning() << "****pending writes: a try is still waiting for the disk as the program ends";
+    }
+    m_left.clear();
+    for (const TavWriteQueue::Entry& entry : m_queue.entries())
+        m_left.append({ entry.write, entry.recording == TavWriteQueue::Recording::Recorded });
+    m_finished = true;
+    TavSideRecord::getInstance()->close();
+    return m_left.isEmpty();
+}
+
+bool TavWriteBehind::waitForEnd(int ms)
+{
+    return m_thread.wait(QDeadlineTimer(ms)) && m_ahead.wait(QDeadlineTimer(ms));
+}
+
+TavWriteBehind::Pause::Pause(int waitMs)
+    : m_holds(!getInstance()->m_thread.pause(waitMs))
+{
+}
+
+TavWriteBehind::Pause::~Pause()
+{
+    getInstance()->m_thread.unpause();
+}

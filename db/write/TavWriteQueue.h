@@ -1,0 +1,101 @@
+#pragma once
+
+#include "TavSideRecordReader.h"
+#include "TavWrite.h"
+
+#include <QDeadlineTimer>
+#include <QHash>
+#include <QList>
+#include <QMutex>
+#include <QSet>
+#include <QString>
+#include <QWaitCondition>
+
+// The writes handed to the program's writer and not yet in the file, in hand-over order, each with its entries in
+// the side record, and the rounds held open for them. Three parties share it: the interface thread hands writes
+// over and asks what is held; TavWriteAhead records each write before TavWriteThread may try it.
+class TavWriteQueue
+{
+public:
+    enum class Recording {
+        Due, // not recorded yet: not tried before it is, or the record refused it
+        Recorded,
+        Refused // the side record could not take it: it is in memory only
+    };
+    struct Entry
+    {
+        quint64 id = 0; // the queue's own name for the write
+        QList<quint64> replaced; // the names of the writes it took the place of
+        TavWrite write;
+        Recording recording = Recording::Due;
+        QList<quint64> seqs; // its entries in the side record, and those of the writes it took the place of
+    };
+    struct Held
+    {
+        int localRecordID = -1;
+        QString lessonUUID;
+    };
+
+    // After those handed before; in the place of one waiting with the same key.
+    void hand(const TavWrite& write);
+    // At a start: no batch is taken until the side record's writes are read back and put first.
+    void startLoading();
+    // The side record's writes, older than anything handed since, go first; what was recorded before and still
+    // waits came back with them.
+    void putFirst(const QList<TavRecordedWrite>& recorded);
+
+    // From the start of a round until a write that ends it is written, nothing else ends the round.
+    void holdRound(int round, int localRecordID, const QString& lessonUUID);
+    // The holds belong to the file opened before.
+    void dropHolds();
+    // The rounds held, by a hold or by a write of them that waits, with their lessons.
+    QHash<int, Held> roundsHeld() const;
+    // The UUIDs of the lessons with that id that a write or a held round belongs to.
+    QSet<QString> lessonsHeld(int localRecordID) const;
+
+    // Every write not in the file, the try under way first.
+    QList<Entry> entries() const;
+    bool isIdle() const;
+    // False while a write is in memory only.
+    bool allRecorded() const;
+
+    // For TavWriteAhead: the writes due for recording, those the record refused before too when withRefused.
+    QList<Entry> takeDue(bool withRefused);
+    // The write (as taken) is on the record under seqs, or the record refused it. A newer write that took its
+    // place meanwhile is recorded on its own.
+    void noteRecorded(const Entry& taken, const QList<quint64>& seqs);
+    void noteRefused(const Entry& taken);
+    // The side record lost its entries: every write is due for recording again.
+    void recordAgain();
+
+    // For TavWriteThread: the waiting writes up to the first one still due for recording; they are the try under
+    // way now. Empty while the side record is read back.
+    QList<Entry> takeBatch();
+    // The side record's entries of the writes of the try under way: all of them, or those at the places given.
+    QList<quint64> seqsInFlight(const QList<int>& places, bool all) const;
+    // The try under way went in: its rounds' holds go.
+    void batchWritten();
+    // The try under way did not: the writes at the places given are dropped, the rest wait again before what came
+    // meanwhile, a newer write of a key in the place of theirs.
+    void batchFailed(const QList<int>& dropped, bool maybeWritten);
+
+    // Wakes whoever waits for a change; every change above does.
+    void wake();
+    // Waits until wake() or the deadline; the count of changes seen so far is passed and updated.
+    void waitForChange(quint64* seen, QDeadlineTimer deadline);
+
+private:
+    // With m_mutex held.
+    void queue(const Entry& entry);
+    Entry* find(quint64 id);
+    void changed();
+
+    mutable QMutex m_mutex;
+    QWaitCondition m_changed;
+    quint64 m_changes = 0;
+    quint64 m_nextId = 1;
+    QList<Entry> m_waiting;
+    QList<Entry> m_inFlight;
+    QHash<int, Held> m_held; // round to its lesson
+    bool m_loading = false;
+};
