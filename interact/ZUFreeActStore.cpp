@@ -8,6 +8,7 @@
 #include "TavSideRecord.h"
 #include "TavWriteBehind.h"
 #include "TavWriteCause.h"
+#include "TavWriteNotice.h"
 #include "ZUHdApi.h"
 #include "ZUHdManager.h"
 #include "ZUTAVAutoMsg.h"
@@ -17,7 +18,6 @@
 #include <QDebug>
 #include <QHash>
 #include <QLabel>
-#include <QSet>
 #include <QUuid>
 
 namespace ZUFreeActStore {
@@ -94,36 +94,14 @@ QString notKept(int cause)
         .arg(TavWriteCause::text(why), TavWriteCause::advice(why));
 }
 
-// The rounds whose failed writes the teacher has been told of: by id, or by lesson for rounds kept whole.
-QSet<QString>& told()
-{
-    static QSet<QString> rounds;
-    return rounds;
-}
-
-QString roundKey(int localRecordID, int round)
-{
-    return round != -1 ? QStringLiteral("round %1").arg(round) : QStringLiteral("lesson %1").arg(localRecordID);
-}
-
-void tellNotKept(TavWrite::Kind kind, int localRecordID, int round, int cause)
-{
-    const bool ofRound = kind == TavWrite::Result || kind == TavWrite::RoundEnd || kind == TavWrite::RoundAnswer
-        || kind == TavWrite::RoundWhole;
-    // Once per round: the writes go on being tried meanwhile.
-    const QString key = roundKey(localRecordID, round);
-    if (!ofRound || told().contains(key))
-        return;
-    if (notice(notKept(cause)))
-        told().insert(key);
-}
-
 TavWriteBehind* writer()
 {
     static TavWriteBehind* const made = [] {
         TavWriteBehind* w = TavWriteBehind::getInstance();
-        // Reported from the writer's thread, told in the interface thread.
-        QObject::connect(w, &TavWriteBehind::failed, w, tellNotKept, Qt::QueuedConnection);
+        // Once per round: the writes go on being tried meanwhile.
+        new TavWriteNotice(
+            { TavWrite::Result, TavWrite::RoundEnd, TavWrite::RoundAnswer, TavWrite::RoundWhole },
+            TavWriteNotice::PerRound, [](TavWrite::Kind, int, int cause, bool) { return notice(notKept(cause)); }, w);
         return w;
     }();
     return made;
@@ -175,10 +153,7 @@ int beginInteraction(InteractInfoRow* row)
     }
     row->interactID = id;
     running() = { id, row->localRecordID };
-    if (id != -1) {
-        // A file made anew gives its ids again.
-        told().remove(roundKey(row->localRecordID, id));
-    } else if (cause != TavWriteCause::None) {
+    if (id == -1 && cause != TavWriteCause::None) {
         qWarning() << "****free interaction not stored at its start, type" << row->answerType;
         notice(notKept(cause));
     }
