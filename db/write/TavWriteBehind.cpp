@@ -6,23 +6,12 @@
 #include "TavWriteKinds.h"
 
 #include <QEventLoop>
-#include <QJsonDocument>
 #include <QTimer>
 #include <QtDebug>
 
 namespace {
 
 const int kFinishPollMs = 10;
-
-QString describe(const TavWrite& write)
-{
-    const QByteArray data = QJsonDocument(write.data).toJson(QJsonDocument::Compact);
-    return QStringLiteral("%1 of lesson %2 %3%4: %5")
-        .arg(TavWriteKinds::name(write.kind))
-        .arg(write.localRecordID)
-        .arg(write.lessonUUID, write.round != -1 ? QStringLiteral(" round ") + QString::number(write.round) : QString())
-        .arg(QString::fromUtf8(data.left(2000)));
-}
 
 } // namespace
 
@@ -140,7 +129,7 @@ QStringList TavWriteBehind::describeUnwritten() const
 {
     QStringList lines;
     for (const Unwritten& left : unwritten())
-        lines << describe(left.write)
+        lines << TavWriteKinds::describe(left.write)
                 + (left.recorded ? QStringLiteral(" (recorded for the next start)")
                                  : QStringLiteral(" (recorded nowhere)"));
     return lines;

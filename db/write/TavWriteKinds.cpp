@@ -8,6 +8,7 @@
 #include "TavSignInWrite.h"
 
 #include <QCoreApplication>
+#include <QJsonDocument>
 
 namespace TavWriteKinds {
 
@@ -117,6 +118,17 @@ TavWriteOutcome apply(QSqlDatabase db, const TavWrite& write)
         return TavLessonEndWrite::apply(db, write);
     }
     return TavWriteOutcome::Malformed;
+}
+
+QString describe(const TavWrite& write)
+{
+    const QByteArray data = QJsonDocument(write.data).toJson(QJsonDocument::Compact);
+    return QStringLiteral("%1 of lesson %2 %3%4: %5")
+        .arg(name(write.kind))
+        .arg(write.localRecordID)
+        .arg(write.lessonUUID.left(64),
+             write.round != -1 ? QStringLiteral(" round ") + QString::number(write.round) : QString())
+        .arg(QString::fromUtf8(data.left(2000)));
 }
 
 } // namespace TavWriteKinds

@@ -15,6 +15,8 @@ QString name(TavWrite::Kind kind);
 bool kindNamed(const QString& name, TavWrite::Kind* kind);
 // What a write of the kind is to the teacher ("课堂互动"), for the words of the program's end.
 QString words(TavWrite::Kind kind);
+// The write for the maintainer's log: its kind, lesson, round and the start of its data.
+QString describe(const TavWrite& write);
 
 // Whether the write's data fits its kind and the bounds of the screen that made it; problem says what does not.
 bool check(const TavWrite& write, QString* problem = nullptr);

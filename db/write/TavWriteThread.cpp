@@ -7,7 +7,6 @@
 #include "TavWriteCause.h"
 #include "TavWriteKinds.h"
 
-#include <QJsonDocument>
 #include <QMutexLocker>
 #include <QSet>
 #include <QSqlError>
@@ -29,17 +28,6 @@ bool execute(QSqlDatabase db, const QString& statement, int* cause = nullptr)
     qWarning().noquote() << QStringLiteral("****pending writes: ") + statement + QStringLiteral(": ")
             + TavStatement::errorText(query.lastError());
     return false;
-}
-
-QString describe(const TavWrite& write)
-{
-    const QByteArray data = QJsonDocument(write.data).toJson(QJsonDocument::Compact);
-    return QStringLiteral("%1 of lesson %2 %3%4: %5")
-        .arg(TavWriteKinds::name(write.kind))
-        .arg(write.localRecordID)
-        .arg(write.lessonUUID.left(64),
-             write.round != -1 ? QStringLiteral(" round ") + QString::number(write.round) : QString())
-        .arg(QString::fromUtf8(data.left(2000)));
 }
 
 QMutex g_stepMutex;
@@ -246,14 +234,14 @@ bool TavWriteThread::tryOne(QSqlDatabase db, const TavWrite& write, const QHash<
     if (write.lessonUUID.isEmpty() || lessons.value(write.localRecordID) != write.lessonUUID) {
         qWarning().noquote() << QStringLiteral("****a pending write of a lesson this database file does not hold is "
                                                "set aside: ")
-                + describe(write);
+                + TavWriteKinds::describe(write);
         result->setAside.append(place);
         return true;
     }
     QString problem;
     if (!TavWriteKinds::check(write, &problem)) {
         qWarning().noquote() << QStringLiteral("****a pending write whose data does not fit its kind is set aside (")
-                + problem.left(200) + QStringLiteral("): ") + describe(write);
+                + problem.left(200) + QStringLiteral("): ") + TavWriteKinds::describe(write);
         result->setAside.append(place);
         return true;
     }
@@ -270,7 +258,7 @@ bool TavWriteThread::tryOne(QSqlDatabase db, const TavWrite& write, const QHash<
         return false;
     if (outcome == TavWriteOutcome::Malformed)
         qWarning().noquote() << QStringLiteral("****a pending write whose data does not fit its kind is set aside: ")
-                + describe(write);
+                + TavWriteKinds::describe(write);
     result->setAside.append(place);
     if (outcome == TavWriteOutcome::Refused)
         result->refused.append(place);
