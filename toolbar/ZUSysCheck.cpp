@@ -49,6 +49,15 @@ void ZUSysCheck::closeDanglingRecord(QSqlDatabase db)
         return;
 
     TAVMemInfo* mem = TAVMemInfo::getInstance();
+    // Its end may be among the writes kept beside the file (a large record takes a while to read back): left open
+    // in the file, for the next login to see.
+    if (!TavWriteBehind::getInstance()->readBack(TavShortWrite::kBusyMs)) {
+        qWarning().noquote() << QStringLiteral("****lesson record %1 is left as it is until the next login: the writes "
+                                               "kept beside the database file are still being read back")
+                                    .arg(record.localRecordID);
+        mem->currentRecord.localRecordID = -1;
+        return;
+    }
     // Ended by the teacher, its end still on its way into the file: it is over, not taken up again.
     if (TavWriteBehind::getInstance()->waits(TavWrite::LessonEnd, record.localRecordID, record.UUID)) {
         mem->currentRecord.localRecordID = -1;

@@ -98,6 +98,11 @@ bool TavWriteBehind::waits(TavWrite::Kind kind, int localRecordID, const QString
     return false;
 }
 
+bool TavWriteBehind::readBack(int ms) const
+{
+    return m_queue.waitUntilLoaded(QDeadlineTimer(ms));
+}
+
 bool TavWriteBehind::isIdle() const
 {
     return m_queue.isIdle();

@@ -41,6 +41,8 @@ public:
     bool holdsLesson(QSqlDatabase db, int localRecordID) const;
     // True while a write of the kind of that lesson waits.
     bool waits(TavWrite::Kind kind, int localRecordID, const QString& lessonUUID = QString()) const;
+    // Whether the writes kept beside the file are read back, so that waits() knows them; waits up to ms for that.
+    bool readBack(int ms) const;
 
     // At the program's end: waits up to timeoutMs in all, the calling thread's screens painting (user input aside),
     // for what waits to go in, then ends the writer. True when everything is in the file; otherwise unwritten()

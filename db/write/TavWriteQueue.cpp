@@ -89,6 +89,16 @@ void TavWriteQueue::putFirst(const QList<TavRecordedWrite>& recorded)
     changed();
 }
 
+bool TavWriteQueue::waitUntilLoaded(QDeadlineTimer deadline) const
+{
+    QMutexLocker locker(&m_mutex);
+    while (m_loading) {
+        if (!m_changed.wait(&m_mutex, deadline))
+            return !m_loading;
+    }
+    return true;
+}
+
 void TavWriteQueue::holdRound(int round, int localRecordID, const QString& lessonUUID)
 {
     QMutexLocker locker(&m_mutex);

@@ -43,6 +43,8 @@ public:
     // The side record's writes, older than anything handed since, go first; what was recorded before and still
     // waits came back with them.
     void putFirst(const QList<TavRecordedWrite>& recorded);
+    // False when the side record is still being read back at the deadline.
+    bool waitUntilLoaded(QDeadlineTimer deadline) const;
 
     // From the start of a round until a write that ends it is written, nothing else ends the round.
     void holdRound(int round, int localRecordID, const QString& lessonUUID);
@@ -91,7 +93,7 @@ private:
     void changed();
 
     mutable QMutex m_mutex;
-    QWaitCondition m_changed;
+    mutable QWaitCondition m_changed;
     quint64 m_changes = 0;
     quint64 m_nextId = 1;
     QList<Entry> m_waiting;
