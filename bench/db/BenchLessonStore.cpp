@@ -4,8 +4,10 @@
 // openLocalDb with its quick checks), the read-through of the whole file on a worker thread, told by a signal
 // while the interface thread runs its event loop, the start's first write, the interface thread's longest freeze
 // from the open to that write, the lesson close's upload read (the document of the lesson, built on the interface
-// thread) and the lesson report "报表"; once, the same start on the file as an earlier version left it (no
-// indexes).
+// thread) and the lesson report "报表"; the exit halfway through the read-through (the interface thread waits
+// for the worker to stop); while another program holds the file (a child process in BEGIN EXCLUSIVE), the
+// start's try to open it and the try of its first reads, each told that the file is in use; once, the same start
+// on the file as an earlier version left it (no indexes).
 // Paired rounds: each round times both databases, alternating which goes first; the ratios are the medians
 // of the rounds' own ratios.
 //
@@ -18,6 +20,7 @@
 #include "BenchSupport.h"
 #include "DbTestSupport.h"
 #include "LessonFixture.h"
+#include "OtherProgram.h"
 #include "TAVDatabase.h"
 #include "TAVMemInfo.h"
 #include "TavSchema.h"
@@ -39,7 +42,8 @@ using BenchSupport::loadAverage;
 using BenchSupport::median;
 
 // Goals: each figure with stored lessons within 1.2 x of the fresh database; the lesson close's read below
-// 50 ms on the interface thread; the interface thread never frozen for 250 ms from the open to the first write.
+// 50 ms on the interface thread; the interface thread never frozen for 250 ms from the open to the first write,
+// nor by the exit during the read-through, nor by a try on a file another program holds.
 const double kRatioGoal = 1.2;
 const double kCloseGoalMs = 50;
 const double kFreezeGoalMs = 250;
@@ -62,6 +66,9 @@ struct Times
     qint64 freeze = 0;
     qint64 read = 0;
     qint64 report = 0;
+    qint64 stop = 0;
+    qint64 heldOpen = 0;
+    qint64 heldRead = 0;
 };
 
 // From an opened file to its first write borrow, as the login goes: the interface thread runs its event loop
@@ -90,6 +97,63 @@ bool untilFirstWrite(QElapsedTimer& sinceTick, qint64& freeze, qint64& check, qi
     write = clock.nsecsElapsed();
     freeze = qMax(freeze, sinceTick.elapsed() * 1000000);
     return ok;
+}
+
+// Runs the event loop for ms.
+void runFor(qint64 ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(int(ms), &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// The exit's close of the file opened afresh, halfway through its read-through (which took checkNs before); -1
+// when the read-through was over by then.
+qint64 stopHalfway(qint64 checkNs)
+{
+    TAVDatabase* database = TAVDatabase::getInstance();
+    if (!database->openLocalDb())
+        return -1;
+    runFor(checkNs / 2000000);
+    const bool underWay = database->fileCheckPending();
+    QElapsedTimer clock;
+    clock.start();
+    database->closeLocalDb();
+    return underWay ? clock.nsecsElapsed() : -1;
+}
+
+// While another program holds the file: the start's try to open it, then (opened while free and found sound) the
+// try of its first reads. Each must fail at once, told that the file is in use; false otherwise.
+bool triesOnAHeldFile(qint64& open, qint64& read)
+{
+    // The program's warnings that the file is in use are what is expected here: kept out of the report.
+    struct Quiet
+    {
+        QtMessageHandler before = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
+        ~Quiet() { qInstallMessageHandler(before); }
+    } quiet;
+    TAVDatabase* database = TAVDatabase::getInstance();
+    QElapsedTimer clock;
+    {
+        OtherProgram other(OtherProgram::Write);
+        if (!other.isHeld())
+            return false;
+        clock.start();
+        const bool opened = database->openLocalDb();
+        open = clock.nsecsElapsed();
+        if (opened || !database->fileInUse())
+            return false;
+    }
+    database->closeLocalDb();
+    if (!database->openLocalDb() || !database->waitForFileCheck())
+        return false;
+    OtherProgram other(OtherProgram::Write);
+    if (!other.isHeld())
+        return false;
+    clock.restart();
+    const bool readAll = database->readAtStart([](QSqlDatabase) {});
+    read = clock.nsecsElapsed();
+    return !readAll && database->fileInUse();
 }
 
 // Puts a database in the program's place or takes it out.
@@ -132,6 +196,12 @@ Times measure(const QString& file, int recordID)
         t.open = -1;
     }
     database->closeLocalDb();
+    if (t.open >= 0) {
+        t.stop = stopHalfway(t.check);
+        if (!triesOnAHeldFile(t.heldOpen, t.heldRead))
+            t.heldOpen = -1;
+        database->closeLocalDb();
+    }
     move(TAVDatabase::databasePath(), file);
     return t;
 }
@@ -209,8 +279,10 @@ int run(int rounds, int lessons)
     std::printf("databases written in %.1f s: fresh %.1f MB, with %d stored lessons %.1f MB\n",
                 clock.elapsed() / 1000.0, QFileInfo(fresh).size() / 1e6, lessons, QFileInfo(store).size() / 1e6);
 
-    QVector<qint64> open[2], check[2], write[2], freeze[2], read[2], report[2];
-    QVector<double> openRatio, checkRatio, writeRatio, freezeRatio, readRatio, reportRatio;
+    QVector<qint64> open[2], check[2], write[2], freeze[2], read[2], report[2], stop[2], heldOpen[2], heldRead[2];
+    QVector<double> openRatio, checkRatio, writeRatio, freezeRatio, readRatio, reportRatio, stopRatio, heldOpenRatio,
+        heldReadRatio;
+    int overBeforeTheStop = 0;
     for (int round = 0; round < rounds; ++round) {
         Times t[2];
         for (int turn = 0; turn < 2; ++turn) {
@@ -221,6 +293,18 @@ int run(int rounds, int lessons)
             std::fprintf(stderr, "a database did not open or gave no document\n");
             return 1;
         }
+        if (t[0].heldOpen < 0 || t[1].heldOpen < 0) {
+            std::fprintf(stderr, "a try on the file another program held was not told that the file is in use\n");
+            return 1;
+        }
+        // A read-through over before halfway (the fresh file's, on a fast disk) leaves the round out of that row.
+        if (t[0].stop >= 0 && t[1].stop >= 0) {
+            for (int i = 0; i < 2; ++i)
+                stop[i] << t[i].stop;
+            stopRatio << double(t[1].stop) / double(t[0].stop);
+        } else {
+            ++overBeforeTheStop;
+        }
         for (int i = 0; i < 2; ++i) {
             open[i] << t[i].open;
             check[i] << t[i].check;
@@ -228,6 +312,8 @@ int run(int rounds, int lessons)
             freeze[i] << t[i].freeze;
             read[i] << t[i].read;
             report[i] << t[i].report;
+            heldOpen[i] << t[i].heldOpen;
+            heldRead[i] << t[i].heldRead;
         }
         openRatio << double(t[1].open) / double(t[0].open);
         checkRatio << double(t[1].check) / double(t[0].check);
@@ -235,6 +321,8 @@ int run(int rounds, int lessons)
         freezeRatio << double(t[1].freeze) / double(t[0].freeze);
         readRatio << double(t[1].read) / double(t[0].read);
         reportRatio << double(t[1].report) / double(t[0].report);
+        heldOpenRatio << double(t[1].heldOpen) / double(t[0].heldOpen);
+        heldReadRatio << double(t[1].heldRead) / double(t[0].heldRead);
     }
 
     std::printf("median of %d paired rounds, ms              fresh  %4d stored  ratio  goal\n", rounds, lessons);
@@ -247,6 +335,22 @@ int run(int rounds, int lessons)
         += printRow("longest freeze, open to first write", freeze[0], freeze[1], freezeRatio, 0, kFreezeGoalMs) ? 0 : 1;
     failures += printRow("lesson close: upload read", read[0], read[1], readRatio, kRatioGoal, kCloseGoalMs) ? 0 : 1;
     failures += printRow("lesson report \"报表\"", report[0], report[1], reportRatio, kRatioGoal, 0) ? 0 : 1;
+    if (stop[0].isEmpty()) {
+        std::printf("exit halfway through the read-through: not measured, every read-through was over by then\n");
+    } else {
+        failures
+            += printRow("exit halfway through the read-through", stop[0], stop[1], stopRatio, 0, kFreezeGoalMs) ? 0 : 1;
+        if (overBeforeTheStop > 0)
+            std::printf("  (%d of %d rounds left out: a read-through was over by then)\n", overBeforeTheStop, rounds);
+    }
+    failures
+        += printRow("file held by another program: open", heldOpen[0], heldOpen[1], heldOpenRatio, 0, kFreezeGoalMs)
+        ? 0
+        : 1;
+    failures
+        += printRow("file held by another program: reads", heldRead[0], heldRead[1], heldReadRatio, 0, kFreezeGoalMs)
+        ? 0
+        : 1;
     qint64 total = 0;
     qint64 olderFreeze = 0;
     if (!firstStartOfAnOlderFile(store, total, olderFreeze)) {
@@ -297,6 +401,8 @@ int main(int argc, char* argv[])
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
             qputenv("QT_QPA_PLATFORM", "offscreen");
         QApplication app(c, v);
+        if (OtherProgram::isChild(c, v))
+            return OtherProgram::holdInChild(c, v);
         BenchSupport::hideDebugLines();
         int rounds = 7;
         QList<int> lessons { 200, 1000 };

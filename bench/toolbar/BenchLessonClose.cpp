@@ -1,8 +1,9 @@
 // The lesson's close as a teacher meets it while another program (a child process in BEGIN EXCLUSIVE) holds the
 // database file: the tool bar's longest stretch without an answer (the interface thread took no click and painted
 // nothing), from the click through the question, the name box, the close and the seconds the file stays held, until
-// the lesson has reached the web service once the file is free; for the exit, 注销 and a change of class, and for a
-// lesson begun meanwhile (refused, with why). Each figure is the longest of its rounds.
+// the lesson has reached the web service once the file is free; for the exit, 注销 and a change of class, for a
+// lesson begun meanwhile (refused, with why), and for the start-up check as the tool bar shows after a login (it
+// leaves the check for the next login). Each figure is the longest of its rounds.
 //
 //   build/bench-bin/BenchLessonClose [--rounds N] [--held-ms MS]   (default: 3 rounds, the file held 5000 ms more)
 
@@ -15,6 +16,7 @@
 #include "WindowInput.h"
 #include "ZUInputDlg.h"
 #include "ZULoginDlg.h"
+#include "ZUSysCheck.h"
 #include "ZUTipDlg.h"
 #include "ZUToolBarDlg.h"
 
@@ -103,6 +105,19 @@ qint64 refusedStartRound(ZUToolBarDlg* bar)
     return watch.longestGapMs();
 }
 
+// The tool bar's start-up check while another program holds the file: the time it holds the interface thread in
+// ms, -1 when the file was not held.
+qint64 heldCheckRound()
+{
+    OtherProgram other(OtherProgram::Write);
+    if (!other.isHeld())
+        return -1;
+    QElapsedTimer clock;
+    clock.start();
+    ZUSysCheck::getInstance()->checkout();
+    return clock.elapsed();
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -168,6 +183,16 @@ int main(int argc, char** argv)
         verdict.holds(QStringLiteral("lesson start"), false, QStringLiteral("the start was not refused with why"));
     else
         verdict.atMost(QStringLiteral("longest interface gap, lesson start refused"), double(longest), "ms", kGoalMs,
+                       0);
+    longest = 0;
+    for (int r = 0; r < rounds && longest >= 0; ++r) {
+        const qint64 took = heldCheckRound();
+        longest = took < 0 ? -1 : qMax(longest, took);
+    }
+    if (longest < 0)
+        verdict.holds(QStringLiteral("start-up check"), false, QStringLiteral("the file was not held"));
+    else
+        verdict.atMost(QStringLiteral("start-up check as the tool bar shows, longest"), double(longest), "ms", kGoalMs,
                        0);
     return verdict.finish();
 }

@@ -40,9 +40,10 @@ const QString kFileInUse
     = QStringLiteral("另一个程序正在使用数据库文件。它释放该文件后，本程序将自动继续；也可点击右上角的 × 关闭本程序。");
 // Longer than every wait of SQLite's that the program sets (10 s on the upload thread's connection).
 const qint64 kHoldMs = 11000;
-// The start does nothing with the file on the interface thread that keeps it from its events longer than a
-// moment (80 ms); ten times that is a hang.
-const qint64 kFreezeHangMs = 800;
+// The start keeps the interface thread from its events a moment at most; one that waited for the other program
+// would stand still until it let go, past half the hold. Only that fails here, never a machine busy with other
+// tests: how long the interface froze is BenchStartUp's figure.
+const qint64 kFreezeHangMs = kHoldMs / 2;
 
 // The texts logged by the n-th start (from 0) in the copy, in their order.
 QStringList logOf(const ProgramDirCopy& dir, int n)
@@ -492,7 +493,7 @@ void TestStartUp::fileHeldByAnotherProgramIsWaitedFor()
         QElapsedTimer clock;
         clock.start();
         QVERIFY(ask(dir, "test-close"));
-        QVERIFY2(tav->waitForFinished(10000), "TAV did not end on ×");
+        QVERIFY2(tav->waitForFinished(30000), "TAV did not end on ×");
         qInfo("TAV ended %lld ms after the × was asked for", static_cast<long long>(clock.elapsed()));
         QCOMPARE(tav->exitStatus() == QProcess::NormalExit ? tav->exitCode() : -1, 0);
         QVERIFY(logOf(dir, 1).contains("test clicked ×"));

@@ -281,8 +281,9 @@ void TestWritesAtQuit::quitWhileAnotherProgramHoldsTheFileKeepsTheRoundForTheNex
              qPrintable(quit.text));
     QVERIFY2(quit.log.contains("at the program's end") && quit.log.contains("recorded for the next start"),
              qPrintable(quit.log));
-    // Only a hang fails here: the figures are bench-free-answers' to judge.
-    QVERIFY2(quit.quitMs >= 0 && quit.quitMs < kEventBoundMs, qPrintable(QString::number(quit.quitMs)));
+    // The quit waits the writer's few seconds at most, here with room for a machine busy with other tests; a
+    // hang of the interface fails. How long both took is bench-free-answers' to judge.
+    QVERIFY2(quit.quitMs >= 0 && quit.quitMs < 6 * TavWriteBehind::kFinishMs, qPrintable(QString::number(quit.quitMs)));
     QVERIFY2(quit.stillMs < kStillBoundMs, qPrintable(QString::number(quit.stillMs)));
 
     QVERIFY(nextStart());

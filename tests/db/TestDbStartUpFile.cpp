@@ -21,9 +21,9 @@
 using namespace DbTestSupport;
 
 namespace {
-// A try on a file another program holds waits a moment; ten times the screen's moment (250 ms) is a hang, and
-// still far below the 5 s the pool would wait.
-const qint64 kTryHangMs = 10 * 250;
+// A try on a file another program holds waits a moment, and the file stays held after it: a try that waited for
+// the file would hang. How long a try takes is BenchLessonStore's figure.
+const qint64 kTryHangMs = 30000;
 
 // The private program directory the test runs in.
 QString programDir()
@@ -635,7 +635,9 @@ private slots:
     }
 
     // The exit (or a new opening) stops a read-through under way at once, not after the rest of a large file:
-    // here every read of the worker takes kReadMs, and the file many reads.
+    // here every read of the worker takes kReadMs, and the file many reads. The close lets the read under way
+    // end, and perhaps one that began as it came, and no other. How long the close takes is BenchLessonStore's
+    // figure.
     void exitInterruptsTheReadThrough()
     {
         const int kReadMs = 200;
@@ -646,11 +648,11 @@ private slots:
         QVERIFY(database->openLocalDb());
         // Well into the file.
         QTRY_VERIFY_WITH_TIMEOUT(SlowFileReads::reads() >= 5, 30000);
-        QElapsedTimer clock;
-        clock.start();
+        const int before = SlowFileReads::reads();
         database->closeLocalDb();
-        const qint64 tookMs = clock.elapsed();
-        QVERIFY2(tookMs < 10 * kReadMs, qPrintable(QString("%1 ms, %2 reads").arg(tookMs).arg(SlowFileReads::reads())));
+        const int after = SlowFileReads::reads();
+        QVERIFY2(after <= before + 1,
+                 qPrintable(QString("%1 reads before the close, %2 after").arg(before).arg(after)));
         QVERIFY(log.contains("the read-through of the database file was stopped"));
         QVERIFY(!log.contains("read through in"));
     }

@@ -574,9 +574,10 @@ void TestTavWriteBehind::finishWithWritesThatKeepFailingEndsInBoundedTime()
         finishMs = clock.elapsed();
     }
     QVERIFY(!written);
-    // Only a hang fails here: the figure is bench-free-answers' to judge.
-    QVERIFY2(finishMs < kBoundMs, qPrintable(QString::number(finishMs)));
-    QVERIFY2(watch.longestGapMs() < 10000, qPrintable(QString::number(watch.longestGapMs())));
+    // The end waits its few seconds at most, here with room for a machine busy with other tests; a hang of the
+    // interface fails. How long both took is bench-free-answers' to judge.
+    QVERIFY2(finishMs < 6 * TavWriteBehind::kFinishMs, qPrintable(QString::number(finishMs)));
+    QVERIFY2(watch.longestGapMs() < InterfaceWatch::kHangMs, qPrintable(QString::number(watch.longestGapMs())));
     QCOMPARE(writer->unwritten().size(), 2);
     for (const TavWriteBehind::Unwritten& left : writer->unwritten())
         QVERIFY(left.recorded);

@@ -131,11 +131,14 @@ void TestZUHdRoad::eachAnswerArrivesWithinPasses()
           });
     clock.start();
     QVERIFY(m_sim->pushKey(1, "A"));
-    QTRY_COMPARE_WITH_TIMEOUT(arrived, answers, answers * 5000);
+    // A lost wake-up leaves an answer waiting for the next one, which here never comes: a hang. How long an answer
+    // takes on the road is bench-keypad-road's figure.
+    const int kHangMs = 30000;
+    QVERIFY(
+        QTest::qWaitFor([&] { return arrived == answers || clock.elapsed() - sentAt > kHangMs; }, answers * kHangMs));
     disconnect(next);
-    // A lost wake-up leaves an answer waiting for the next one, which here never comes; beyond that, an idle
-    // poll (10 ms) and a pass (10 ms), with wide room for a busy machine.
-    QVERIFY2(slowest < 5000, qPrintable(QString("%1 ms").arg(slowest)));
+    QVERIFY2(arrived == answers, qPrintable(QString("answer %1 did not arrive").arg(arrived + 1)));
+    qInfo("slowest answer: %lld ms", static_cast<long long>(slowest));
 }
 
 // The threads keep running on an unplugged receiver and deliver again once it is back.

@@ -405,7 +405,7 @@ private slots:
         QCOMPARE(row(notice.count(), notice.modalCount()), row(1, 0));
         QVERIFY2(watch.modals().filter(QRegularExpression("^(?!ZUTipDlg )")).isEmpty(),
                  qPrintable(watch.modals().join('|')));
-        QVERIFY2(watch.longestGapMs() < 2500, qPrintable(QString::number(watch.longestGapMs())));
+        QVERIFY2(watch.longestGapMs() < InterfaceWatch::kHangMs, qPrintable(QString::number(watch.longestGapMs())));
         QVERIFY(writerIdle());
         QCOMPARE(committedQuizRows(), quizRowsAdded(before, 1, 60, 60 * 4, 3));
         QCOMPARE(

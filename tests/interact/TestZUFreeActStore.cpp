@@ -474,8 +474,8 @@ void TestZUFreeActStore::answersAreKeptWhileAnotherProgramHoldsTheFile()
         }
         lock.release();
         QTRY_COMPARE_WITH_TIMEOUT(rowsOf(row.interactID), 5, kEventBoundMs);
-        // Far below the five seconds one write waits for the lock.
-        QVERIFY2(watch.longestGapMs() < 2500, qPrintable(QString::number(watch.longestGapMs())));
+        // Only a hang fails here: how long the interface stood still is bench-free-answers' figure.
+        QVERIFY2(watch.longestGapMs() < InterfaceWatch::kHangMs, qPrintable(QString::number(watch.longestGapMs())));
         QCOMPARE(watch.modals(), QStringList());
     }
     ZUFreeActStore::finishInteraction(row, {});

@@ -337,10 +337,15 @@ private slots:
         else
             m_service.setFailure("/files/big.bin", failure);
         const QString target = m_dir.filePath("capped.bin");
+        // A trickle keeps the stall time-out from ever ending it: only the deadline does, long before.
+        HttpDownFile::getInstance()->setStallTimeout(HttpDownFile::kStallTimeoutMs);
+        DbTestSupport::LogCapture log;
         QElapsedTimer clock;
         clock.start();
         QCOMPARE(HttpDownFile::getInstance()->downFile(target, url("/files/big.bin"), cap, 1000), ok);
-        QVERIFY(clock.elapsed() < HttpDownFile::kStallTimeoutMs * 2 / 3); // the deadline, not the stall time-out
+        QVERIFY2(clock.elapsed() < HttpDownFile::kStallTimeoutMs, qPrintable(QString::number(clock.elapsed())));
+        QCOMPARE(log.contains("given up, not done within 1000 ms"), failure == WebFailure::Trickle);
+        QVERIFY(!log.contains("no data"));
         QCOMPARE(QFile::exists(target), ok);
         if (ok)
             QCOMPARE(readFile(target), m_big);

@@ -293,7 +293,7 @@ private slots:
         QCOMPARE(notice.modalCount(), 0);
         QVERIFY2(watch.modals().filter(QRegularExpression("^(?!ZUStuSignDlg$)")).isEmpty(),
                  qPrintable(watch.modals().join('|')));
-        QVERIFY2(watch.longestGapMs() < 2500, qPrintable(QString::number(watch.longestGapMs())));
+        QVERIFY2(watch.longestGapMs() < InterfaceWatch::kHangMs, qPrintable(QString::number(watch.longestGapMs())));
         QCOMPARE(label("SignedNumLbl"), QString("2"));
         QCOMPARE(m_dlg->tileAt(0, 1)->image(), ZUFormFrame::imagePath("sign/tav_sign_suc.png"));
         QVERIFY(writerIdle());
@@ -331,7 +331,7 @@ private slots:
         QCOMPARE(notice.modalCount(), 0);
         QVERIFY2(watch.modals().filter(QRegularExpression("^(?!ZUStuSignDlg$)")).isEmpty(),
                  qPrintable(watch.modals().join('|')));
-        QVERIFY2(watch.longestGapMs() < 2500, qPrintable(QString::number(watch.longestGapMs())));
+        QVERIFY2(watch.longestGapMs() < InterfaceWatch::kHangMs, qPrintable(QString::number(watch.longestGapMs())));
         QVERIFY(writerIdle());
         QCOMPARE(committedValue("select count(*) || ' ' || count(endTime) from TAV_SignInfo").toString(),
                  QString("1 1"));
@@ -384,7 +384,7 @@ private slots:
         QCOMPARE(notice.modalCount(), 0);
         QVERIFY2(watch.modals().filter(QRegularExpression("^(?!ZUStuSignDlg$)")).isEmpty(),
                  qPrintable(watch.modals().join('|')));
-        QVERIFY2(watch.longestGapMs() < 2500, qPrintable(QString::number(watch.longestGapMs())));
+        QVERIFY2(watch.longestGapMs() < InterfaceWatch::kHangMs, qPrintable(QString::number(watch.longestGapMs())));
         QVERIFY(writerIdle());
         QVERIFY(committedValue(stored).toString() != plan);
         QCOMPARE(

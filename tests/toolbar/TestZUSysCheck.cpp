@@ -178,8 +178,9 @@ private slots:
             QElapsedTimer clock;
             clock.start();
             ZUSysCheck::getInstance()->checkout();
-            // A hang's bound: ten times what the teacher may wait.
-            QVERIFY2(clock.elapsed() < 2500, qPrintable(QString::number(clock.elapsed())));
+            // The file is held until after the check: one that waited for it would hang. How long the check took
+            // is BenchLessonClose's figure.
+            QVERIFY2(clock.elapsed() < InterfaceWatch::kHangMs, qPrintable(QString::number(clock.elapsed())));
             QVERIFY(log.contains("****the start-up check is made at the next login: 数据库文件正被其他程序使用"));
         }
         QCOMPARE(count("TAV_ClassRecord", "endTime is null"), 1);

@@ -49,8 +49,6 @@ const QString kRound = QStringLiteral("D01:A D02:B D03:C D04:D D05:A D06:B");
 const int kHeldMs = 7000;
 // An event that does not come within this long has hung.
 const int kEventBoundMs = 30000;
-// A screen that gives no answer for this long has hung: ten times the longest the teacher may wait.
-const int kHangMs = 2500;
 
 // A stopped round of the lesson, waiting for its right answer ("-1"), with the answers of six keypads.
 bool storeRound(int record)
@@ -363,11 +361,14 @@ private slots:
         if (classLesson)
             DialogAnswerer::answerNextInput(name, ZUInputDlg::Yes);
         DbTestSupport::LogCapture log;
-        QElapsedTimer clock;
-        clock.start();
         button("exitBtn")->click();
-        // The class-close time-out, not the background upload's 10 s, with a margin for a busy machine.
-        QVERIFY(clock.elapsed() < ZUToolBarSer::kUploadTimeoutMs * 4);
+        const QDateTime closed = QDateTime::currentDateTime();
+        // From the request to the close's end: the close's own time-out at most, not the background upload's. The
+        // line between them lies halfway, which a busy machine's late timer does not reach.
+        QVERIFY(!m_service.requestsTo(kUploadPath).isEmpty());
+        const qint64 waitedMs = m_service.requestsTo(kUploadPath).first().time.msecsTo(closed);
+        QVERIFY2(waitedMs < (ZUToolBarSer::kUploadTimeoutMs + AutoUploadThread::kReplyTimeoutMs) / 2,
+                 qPrintable(QString::number(waitedMs)));
         QVERIFY(DialogAnswerer::waitUntilAnswered());
         QCOMPARE(DialogAnswerer::lastText(),
                  classLesson ? QString("请输入本次课堂名称:") : QString("是否退出本次使用?"));
@@ -659,7 +660,7 @@ private slots:
 
         other.release();
         QTRY_COMPARE_WITH_TIMEOUT(committedValue("select count(*) from TAV_ClassRecord").toInt(), 0, kEventBoundMs);
-        QVERIFY2(watch.longestGapMs() < kHangMs, qPrintable(QString::number(watch.longestGapMs())));
+        QVERIFY2(watch.longestGapMs() < InterfaceWatch::kHangMs, qPrintable(QString::number(watch.longestGapMs())));
         // Told once, in a notice that leaves the bar free, though the end was tried every second.
         QCOMPARE(told.count(), 1);
         QCOMPARE(told.modalCount(), 0);
@@ -672,7 +673,7 @@ private slots:
         // The log-out forgets the saved login too, once the file takes it.
         QCOMPARE(loginKept.count(), int(trigger == "logout"));
         QTRY_COMPARE_WITH_TIMEOUT(committedValue("select autologin || loginusername from TAV_AppInfo").toString(),
-                                  trigger == "logout" ? QString("0") : "1" + QString(kTeacher), kHangMs);
+                                  trigger == "logout" ? QString("0") : "1" + QString(kTeacher), kEventBoundMs);
         QVERIFY(!record.value("endTime").toString().isEmpty());
     }
 
@@ -727,7 +728,7 @@ private slots:
             DialogAnswerer::answerNextTipDlg(ZUTipDlg::Yes);
             QVERIFY(WindowInput::click(button("freeAct")));
             QVERIFY(DialogAnswerer::waitUntilAnswered(kEventBoundMs));
-            QVERIFY2(watch.longestGapMs() < kHangMs, qPrintable(QString::number(watch.longestGapMs())));
+            QVERIFY2(watch.longestGapMs() < InterfaceWatch::kHangMs, qPrintable(QString::number(watch.longestGapMs())));
         }
         QCOMPARE(DialogAnswerer::lastTitle(), QString("错误"));
         QCOMPARE(DialogAnswerer::lastText(),
@@ -740,7 +741,7 @@ private slots:
         DialogAnswerer::answerNextTipDlg(ZUTipDlg::Yes);
         QVERIFY(WindowInput::click(button("freeAct")));
         QVERIFY(DialogAnswerer::waitUntilAnswered());
-        QTRY_COMPARE_WITH_TIMEOUT(m_opened.size(), 1, kHangMs);
+        QTRY_COMPARE_WITH_TIMEOUT(m_opened.size(), 1, kEventBoundMs);
         QCOMPARE(status(), QString("课堂中"));
         QCOMPARE(committedValue("select count(*) from TAV_ClassRecord where endTime is null").toInt(), 1);
     }
@@ -792,7 +793,7 @@ private slots:
             QVERIFY(DialogAnswerer::waitUntilAnswered());
             // A full disk keeps the teacher neither in the lesson nor in the program.
             QCOMPARE(m_quitCodes, QList<int>({ 0 }));
-            QTRY_COMPARE_WITH_TIMEOUT(told.count(), 1, kHangMs * 4);
+            QTRY_COMPARE_WITH_TIMEOUT(told.count(), 1, kEventBoundMs);
             if (restart) {
                 QVERIFY(!TavWriteBehind::getInstance()->finish(0));
                 QVERIFY(TavWriteBehind::getInstance()->recordedAll());

@@ -96,6 +96,8 @@ class TestZUTAVUpdate : public QObject
     QByteArray m_newProgram;
     QByteArray m_package;
     QStringList m_boxes; // "title|text|button" of each message box answered
+    QElapsedTimer m_sinceRun; // from the last runUpdater()'s start
+    qint64 m_firstBoxMs = -1; // when its first box came up
     QScopedPointer<QProcess> m_holder; // a stand-in TAV holding the single-instance segment
 
     // The whole program, or only start() and the event loop of the given dialog; answers its one box.
@@ -103,10 +105,14 @@ class TestZUTAVUpdate : public QObject
     {
         QByteArray url = args.value(0).toLocal8Bit(), version = args.value(1).toLocal8Bit(), name = "TAVUpdate";
         char* argv[] = { name.data(), url.data(), version.data(), nullptr };
+        m_sinceRun.start();
+        m_firstBoxMs = -1;
         DialogAnswerer::answerNextModal([this](QWidget* widget) {
             auto* box = qobject_cast<QMessageBox*>(widget);
             if (!box || box->buttons().isEmpty())
                 return void(widget->close());
+            if (m_firstBoxMs < 0)
+                m_firstBoxMs = m_sinceRun.elapsed();
             m_boxes.append(box->windowTitle() + '|' + box->text() + '|' + box->buttons().first()->text());
             box->buttons().first()->click();
         });
@@ -286,11 +292,10 @@ private slots:
         m_holder->start(QStringLiteral(TAV_STANDIN_PATH), { "--hold" });
         while (!m_holder->canReadLine() && m_holder->waitForReadyRead(kHangMs)) { }
         QCOMPARE(m_holder->readLine(), QByteArray("ready\n"));
-        // Started by hand, the updater refuses at once.
-        QElapsedTimer clock;
-        clock.start();
+        // Started by hand, the updater refuses without the wait of update mode for the program's end (10 s): its box
+        // comes before that wait would be over.
         QCOMPARE(runUpdater({ "http://ignored.test/only-a-url.7z" }), 0);
-        QVERIFY(clock.elapsed() < 10000);
+        QVERIFY2(m_firstBoxMs >= 0 && m_firstBoxMs < 10000, qPrintable(QString::number(m_firstBoxMs)));
         QVERIFY(m_web.requests().isEmpty());
 
         m_web.setStaticFile(kPackagePath, m_package);

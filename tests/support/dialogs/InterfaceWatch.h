@@ -23,6 +23,9 @@ public:
     QStringList modals() const { return m_modals; }
 
     static constexpr int kTickMs = 50;
+    // The longest gap a test lets pass: only a hang fails, never a machine busy with other tests. How long the
+    // interface stood still is a figure for the benchmarks, judged there against its goal.
+    static constexpr qint64 kHangMs = 30000;
 
 private:
     void tick();
