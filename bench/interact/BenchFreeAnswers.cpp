@@ -783,8 +783,7 @@ int main(int argc, char* argv[])
 
         // Last: the writer is stopped after it.
         const HeldQuit quit = runQuitWhileHeld(kDiskGoalSize);
-        const double bound
-            = TavWriteBehind::kFinishMs + TavWriteBehind::kBusyTimeoutMs + TavWriteBehind::kRetryMs + kQuitSlackMs;
+        const double bound = TavWriteBehind::kFinishMs + kQuitSlackMs;
         const bool quitMet = quit.complete && !quit.written && quit.quitMs <= bound && quit.stillMs < kStillGoalMs;
         pass = pass && quitMet;
         out << QString("another program holds the file while %1 results wait: the quit takes %2 ms (goal at most "
