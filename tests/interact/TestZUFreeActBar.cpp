@@ -240,8 +240,8 @@ void TestZUFreeActBar::randomPickStoresTheDrawnStudent()
     QVERIFY(Rf21xSimulator::instance()->commands().filter("startQuiz").isEmpty());
 }
 
-// Another program holds the file for a second and a half while the pick is stored: the pick is kept, not lost,
-// and still ends when it starts.
+// Another program holds the file while the pick is stored: the pick is kept, not lost, and still ends when it
+// starts.
 void TestZUFreeActBar::randomPickEndsWhenItStartsThoughTheFileKeepsItWaiting()
 {
     useClass(3);
@@ -256,11 +256,10 @@ void TestZUFreeActBar::randomPickEndsWhenItStartsThoughTheFileKeepsItWaiting()
     }));
     other->start();
     held.acquire();
-    QElapsedTimer clock;
-    clock.start();
     ZUFreeActBar_right::getInstance()->randomA_clicked();
-    // The screen does not wait for the other program: the writer keeps the pick until the file takes it.
-    QVERIFY2(!other->isFinished() && clock.elapsed() < kClickBoundMs, qPrintable(QString::number(clock.elapsed())));
+    // The screen does not wait for the other program, which holds the file until it is let go (30 s at most): the
+    // writer keeps the pick until the file takes it. How long the click takes is bench-free-answers' figure.
+    QVERIFY(!other->isFinished());
     letGo.release();
     QVERIFY(other->wait(kEventBoundMs));
     QTRY_COMPARE_WITH_TIMEOUT(count("select count(*) from TAV_InteractInfo where answerType = 4"), 1, 30000);
