@@ -2,6 +2,7 @@
 
 #include "CodeTool.h"
 #include "TAVMemInfo.h"
+#include "ZUInputWindowGuard.h"
 #include "ZUSound.h"
 
 #include <QCoreApplication>
@@ -58,10 +59,15 @@ QString ZUTAVRandomStu::pick()
     if (m_poolSize == 0)
         return QString();
     m_rollTicks = 20;
+    // A rush winner's countdown still running would close the window before the draw.
+    m_closeTimer.stop();
     m_rollTimer.start(m_rollMs);
     m_name->setStyleSheet(kRolling);
+    // The teacher's clicks while the names roll are dropped: held back, they would reach the menu once the pick
+    // is over and start another one.
+    ZUInputWindowGuard input(this);
     show();
-    m_loop.exec(QEventLoop::ExcludeUserInputEvents);
+    m_loop.exec(input.loopFlags());
     return m_pickedId;
 }
 

@@ -121,6 +121,25 @@ ZURichText steps()
     return ZURichText(QStringLiteral("margin: 3px 0;"));
 }
 
+// Chinese wraps between any two characters, so a line of the binding help could end in "绑" and the next begin
+// with "定". Its phrases are kept whole by word joiners, which show nothing, and by no-break spaces: the lines
+// break between phrases only.
+const QChar kJoiner(0x2060);
+
+// The phrases one after the other, each whole.
+QString phrases(const QStringList& list)
+{
+    QString text;
+    for (const QString& phrase : list) {
+        for (int i = 0; i < phrase.size(); ++i) {
+            if (i > 0 && !phrase.at(i).isLowSurrogate())
+                text += kJoiner;
+            text += phrase.at(i) == QLatin1Char(' ') ? QChar(QChar::Nbsp) : phrase.at(i);
+        }
+    }
+    return text;
+}
+
 } // namespace
 
 ZUSetUpDlg::ZUSetUpDlg()
@@ -272,40 +291,49 @@ QWidget* ZUSetUpDlg::buildBindingTab()
     pictures->addWidget(picture("TeaMachineImageLbl", "tav_setup_tea_machine.png"));
     pictures->addStretch();
 
-    const QString plus = " + ";
+    const QString joiner(kJoiner);
+    // Keys pressed together, "[FN] + [5]", in the phrase that names them.
+    auto together = [joiner](ZURichText& text, const char* first, const char* second) -> ZURichText& {
+        return text.text(joiner)
+            .picture(keyPicture(first))
+            .text(joiner + phrases({ " + " }) + joiner)
+            .picture(keyPicture(second));
+    };
     auto* teaExplain = new QLabel(page);
     teaExplain->setObjectName("TeaBindingExplainLbl");
     teaExplain->setWordWrap(true);
-    steps()
-        .text(tr("1.正确连接接收器并系统自动安装完驱动；"))
+    ZURichText teaSteps = steps();
+    teaSteps.text(phrases({ tr("1.正确连接接收器"), tr("并系统自动安装完驱动；") }))
         .paragraph()
-        .text(tr("2.点击“教师机绑定按钮”；"))
+        .text(phrases({ tr("2.点击“教师机绑定按钮”；") }))
         .paragraph()
-        .text(tr("3.教师机同时按"))
-        .picture(keyPicture("tav_setup_up.png"))
-        .text(plus)
-        .picture(keyPicture("tav_setup_pow.png"))
-        .text(tr("系统提示绑定成功；"))
+        .text(phrases({ tr("3.教师机同时按") }));
+    together(teaSteps, "tav_setup_up.png", "tav_setup_pow.png")
+        .text(phrases({ tr("系统提示绑定成功；") }))
         .paragraph()
-        .text(tr("4.如果教师机绑定未成功，须再次尝试绑定"))
+        .text(phrases({ tr("4.如果教师机绑定未成功，"), tr("须再次尝试绑定") }))
         .showIn(teaExplain);
     auto* stuExplain = new QLabel(page);
     stuExplain->setObjectName("StuBindingExplainLbl");
     stuExplain->setWordWrap(true);
-    auto keys = [plus](ZURichText& text) -> ZURichText& {
-        return text.picture(keyPicture("tav_setup_FN.png"))
-            .text(plus)
-            .picture(keyPicture("tav_setup_5.png"))
-            .text(tr("后，再按"))
-            .picture(keyPicture("tav_setup_figer.png"));
+    // "[FN] + [5]后，" and "再按[finger]，", each whole.
+    auto keys = [joiner, together](ZURichText& text) -> ZURichText& {
+        return together(text, "tav_setup_FN.png", "tav_setup_5.png")
+            .text(joiner + phrases({ tr("后，"), tr("再按") }) + joiner)
+            .picture(keyPicture("tav_setup_figer.png"))
+            .text(joiner + tr("，"));
     };
     ZURichText stuSteps = steps();
-    stuSteps.text(tr("1.正确连接接收器并系统自动安装完驱动；"))
+    stuSteps.text(phrases({ tr("1.正确连接接收器"), tr("并系统自动安装完驱动；") }))
         .paragraph()
-        .text(tr("2.快速逐人绑定模式：点击“学生机快速绑定开始”按钮-->对应学生机同时按下"));
-    keys(stuSteps).text(tr("，完成绑定-->依次完成")).paragraph().text(tr("班级内全部学生机绑定；"));
-    stuSteps.paragraph().text(tr("3.快速单独绑定模式：点击任意学生图标按钮-->对应学生机同时按下"));
-    keys(stuSteps).text(tr("，完成该名学生绑定；")).showIn(stuExplain);
+        .text(phrases({ tr("2.快速逐人绑定模式："), tr("点击“学生机快速绑定开始”按钮-->"), tr("对应学生机同时按下") }));
+    keys(stuSteps)
+        .text(phrases({ tr("完成绑定-->"), tr("依次完成") }))
+        .paragraph()
+        .text(phrases({ tr("班级内全部学生机绑定；") }));
+    stuSteps.paragraph().text(
+        phrases({ tr("3.快速单独绑定模式："), tr("点击任意学生图标按钮-->"), tr("对应学生机同时按下") }));
+    keys(stuSteps).text(phrases({ tr("完成该名学生绑定；") })).showIn(stuExplain);
 
     auto* explain = new QGridLayout();
     explain->setHorizontalSpacing(12);

@@ -1,4 +1,5 @@
 #include "InteractTestSupport.h"
+#include "ScreenGeometry.h"
 #include "ZUFreeActBar.h"
 #include "ZUFreeActBar_left.h"
 #include "ZUFreeActBar_left_rush.h"
@@ -13,10 +14,13 @@
 #include <QFile>
 #include <QLabel>
 #include <QMovie>
+#include <QScopeGuard>
 #include <QScopedPointer>
 #include <QSemaphore>
 #include <QSignalSpy>
 #include <QThread>
+#include <QTimer>
+#include <QWindow>
 
 #include <unistd.h>
 
@@ -39,6 +43,8 @@ private slots:
     void longPressSetsAndClearsTheDefault();
     void randomPickStoresTheDrawnStudent();
     void randomPickInAnEmptyClassDoesNothing();
+    void clickOnTheSlidingMenuStartsOnePick_data();
+    void clickOnTheSlidingMenuStartsOnePick();
     void randomPickEndsWhenItStartsThoughTheFileKeepsItWaiting();
     void noReceiverStartsNothing();
     void hostCoversOnlyItsVisibleChildren();
@@ -52,6 +58,8 @@ private:
 
 void TestZUFreeActBar::initTestCase()
 {
+    // The bar and its menu where a classroom screen has them, the menu's far end included.
+    QVERIFY(ScreenGeometry::useFullHd());
     QVERIFY(openReceiver());
     m_bar = ZUFreeActBar::getInstance();
     ZUTAVRandomStu::getInstance()->setIntervals(1, 1);
@@ -232,8 +240,8 @@ void TestZUFreeActBar::randomPickStoresTheDrawnStudent()
     QVERIFY(Rf21xSimulator::instance()->commands().filter("startQuiz").isEmpty());
 }
 
-// Another program holds the file for a second and a half while the pick is stored: the pick is kept, not lost,
-// and still ends when it starts.
+// Another program holds the file while the pick is stored: the pick is kept, not lost, and still ends when it
+// starts.
 void TestZUFreeActBar::randomPickEndsWhenItStartsThoughTheFileKeepsItWaiting()
 {
     useClass(3);
@@ -248,11 +256,10 @@ void TestZUFreeActBar::randomPickEndsWhenItStartsThoughTheFileKeepsItWaiting()
     }));
     other->start();
     held.acquire();
-    QElapsedTimer clock;
-    clock.start();
     ZUFreeActBar_right::getInstance()->randomA_clicked();
-    // The screen does not wait for the other program: the writer keeps the pick until the file takes it.
-    QVERIFY2(!other->isFinished() && clock.elapsed() < kClickBoundMs, qPrintable(QString::number(clock.elapsed())));
+    // The screen does not wait for the other program, which holds the file until it is let go (30 s at most): the
+    // writer keeps the pick until the file takes it. How long the click takes is bench-free-answers' figure.
+    QVERIFY(!other->isFinished());
     letGo.release();
     QVERIFY(other->wait(kEventBoundMs));
     QTRY_COMPARE_WITH_TIMEOUT(count("select count(*) from TAV_InteractInfo where answerType = 4"), 1, 30000);
@@ -272,6 +279,74 @@ void TestZUFreeActBar::randomPickInAnEmptyClassDoesNothing()
     QVERIFY(ZUTAVAutoMsg::getInstance()->isVisible());
     QCOMPARE(count("select count(*) from TAV_InteractInfo"), 0);
     ZUTAVAutoMsg::getInstance()->hide();
+}
+
+void TestZUFreeActBar::clickOnTheSlidingMenuStartsOnePick_data()
+{
+    QTest::addColumn<bool>("clickAgain"); // on the button at rest, while the names roll
+    QTest::addColumn<bool>("winnerShown"); // the window still announces a rush's winner
+    QTest::newRow("clicked again while the names roll") << true << false;
+    QTest::newRow("a rush winner still shown") << false << true;
+}
+
+// The teacher clicks the random button as the menu slides in. A second click while the names roll is not kept
+// for the menu to start another pick with afterwards, and the countdown of a rush winner still shown does not cut
+// the pick short: one pick, of the student shown.
+void TestZUFreeActBar::clickOnTheSlidingMenuStartsOnePick()
+{
+    QFETCH(bool, clickAgain);
+    QFETCH(bool, winnerShown);
+    useClass(8);
+    ZUFreeActBar_right* menu = ZUFreeActBar_right::getInstance();
+    ZUTAVRandomStu* window = ZUTAVRandomStu::getInstance();
+    QWidget* host = ZUFreeFullWig::getInstance();
+    QWidget* frame = menu->findChild<QWidget*>("rihtg_frame");
+    QWidget* random = menu->typeButton(5);
+    QVERIFY(frame && random);
+    // The pick at its own pace, so the menu comes to rest while the names roll.
+    window->setIntervals(50, 100);
+    const auto fast = qScopeGuard([window] { window->setIntervals(1, 1); });
+    if (winnerShown)
+        window->showName("S3");
+
+    // The whole button in sight, not under the bar; the frame rests at the menu's left edge.
+    const auto inSight = [&] {
+        const QRect onHost(random->mapTo(host, QPoint()), random->size());
+        return QRect(menu->mapTo(host, QPoint()), menu->size()).contains(onHost) && host->rect().contains(onHost)
+            && !m_bar->geometry().intersects(onHost);
+    };
+    const auto sliding = [frame] { return frame->x() < 0; };
+    bool again = false;
+    QTimer teacher;
+    connect(&teacher, &QTimer::timeout, [&] {
+        if (clickAgain && !again && !sliding() && window->isVisible() && m_bar->freeState() == ZUFreeActSer::Picking)
+            again = WindowInput::click(random);
+    });
+    teacher.start(10);
+    // A slow machine may show the menu only at rest: the teacher opens it again.
+    bool clicked = false;
+    for (int opening = 0; opening < 20 && !clicked; ++opening) {
+        QVERIFY(clickShown(m_bar->findChild<QPushButton*>("actCBtn")));
+        QVERIFY(QTest::qWaitFor([&] { return menu->isVisible() && (inSight() || !sliding()); }, kEventBoundMs));
+        if (inSight() && sliding()) {
+            QTest::mouseClick(host->windowHandle(), Qt::LeftButton, Qt::NoModifier,
+                              random->mapTo(host, random->rect().center()));
+            clicked = true;
+        } else {
+            m_bar->onCenterButton(false);
+        }
+    }
+    QVERIFY2(clicked, "the random button never showed while the menu slid in");
+    // Whatever input the pick held back arrives now.
+    QTRY_VERIFY_WITH_TIMEOUT(!window->isVisible(), kEventBoundMs);
+    QCoreApplication::processEvents();
+    QCOMPARE(again, clickAgain);
+    QCOMPARE(m_bar->freeState(), int(ZUFreeActSer::Menu));
+    QVERIFY(writerIdle());
+    QCOMPARE(count("select count(*) from TAV_InteractInfo where answerType = 4"), 1);
+    const QString id = text("select dovaneID from TAV_StuResult");
+    QVERIFY(!id.isEmpty());
+    QCOMPARE(TAVMemInfo::getInstance()->studentMap.value(id).name, window->shownName());
 }
 
 void TestZUFreeActBar::noReceiverStartsNothing()

@@ -15,6 +15,9 @@
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
 
 using namespace RosterTestSupport;
 using DbTestSupport::committedValue;
@@ -367,6 +370,76 @@ private slots:
         clickAsTheWindowSystem(play);
         QCOMPARE(sounds.files(), output ? QStringList({ "Success.wav", "Success.wav" }) : QStringList());
         QCOMPARE(HeardSounds::qtPlayers(), 0);
+    }
+
+    // The binding help wraps at the label's own width between phrases, never inside a word: a teacher read a line
+    // ending in "完成绑" and the next beginning with "定".
+    void bindingHelpBreaksBetweenWords_data()
+    {
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<QString>("text"); // as the teacher reads it: a paragraph a line, a key's picture as "[]"
+        QTest::newRow("teacher's keypad") << "TeaBindingExplainLbl"
+                                          << "1.正确连接接收器并系统自动安装完驱动；\n"
+                                             "2.点击“教师机绑定按钮”；\n"
+                                             "3.教师机同时按[] + []系统提示绑定成功；\n"
+                                             "4.如果教师机绑定未成功，须再次尝试绑定";
+        QTest::newRow("student's keypad")
+            << "StuBindingExplainLbl"
+            << "1.正确连接接收器并系统自动安装完驱动；\n"
+               "2.快速逐人绑定模式：点击“学生机快速绑定开始”按钮-->对应学生机同时按下[] + "
+               "[]后，再按[]，完成绑定-->依次完成\n"
+               "班级内全部学生机绑定；\n"
+               "3.快速单独绑定模式：点击任意学生图标按钮-->对应学生机同时按下[] + []后，再按[]，完成该名学生绑定；";
+    }
+
+    void bindingHelpBreaksBetweenWords()
+    {
+        QFETCH(QString, label);
+        QFETCH(QString, text);
+        auto* help = child<QLabel>(qPrintable(label));
+        m_dlg->findChild<QTabWidget*>("tabWidget")->setCurrentIndex(2);
+        QVERIFY(QTest::qWaitForWindowExposed(m_dlg, 20000));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        help->grab(); // painting lays the text out at the label's width
+        // The label's own text, laid out as on the screen.
+        auto* document = help->findChild<QTextDocument*>();
+        QVERIFY(document);
+        QCOMPARE(document->textWidth(), qreal(help->contentsRect().width()));
+        const QStringList words { "正确", "连接", "接收器", "系统", "自动", "安装", "驱动", "点击", "教师机",
+                                  "绑定", "按钮", "同时",   "提示", "成功", "如果", "再次", "尝试", "快速",
+                                  "逐人", "模式", "学生机", "开始", "对应", "按下", "再按", "完成", "依次",
+                                  "班级", "全部", "单独",   "任意", "学生", "图标", "该名", "-->",  "[] + []" };
+        QStringList shown;
+        for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+            // What the teacher reads, and where its lines begin in it.
+            QString read;
+            QList<int> breaks;
+            QTextLayout* layout = block.layout();
+            for (int i = 0; i < layout->lineCount(); ++i) {
+                const QTextLine line = layout->lineAt(i);
+                QVERIFY2(line.naturalTextWidth() <= document->textWidth(), qPrintable(block.text()));
+                if (i > 0)
+                    breaks << read.size();
+                for (const QChar c : block.text().mid(line.textStart(), line.textLength())) {
+                    if (c == QChar::ObjectReplacementCharacter)
+                        read += "[]";
+                    else if (c == QChar::Nbsp)
+                        read += ' ';
+                    else if (c != QChar(0x2060))
+                        read += c;
+                }
+            }
+            for (const QString& word : words) {
+                for (int at = read.indexOf(word); at >= 0; at = read.indexOf(word, at + 1)) {
+                    for (int lineStart : breaks) {
+                        QVERIFY2(lineStart <= at || lineStart >= at + word.size(),
+                                 qPrintable(read.left(lineStart) + "⏎" + read.mid(lineStart)));
+                    }
+                }
+            }
+            shown << read;
+        }
+        QCOMPARE(shown.join('\n'), text);
     }
 
     void receiverNumberFollowsTheDevice()
