@@ -32,5 +32,7 @@ TavWriteCause::Cause TavShortRead::cause() const
         return TavWriteCause::Other;
     if (TavStatement::failureCount() == m_failuresBefore)
         return TavWriteCause::None;
-    return TavWriteCause::fromCode(TavStatement::lastFailureCode());
+    // A read failed: a code that maps to no cause still tells of a failure.
+    const TavWriteCause::Cause cause = TavWriteCause::fromCode(TavStatement::lastFailureCode());
+    return cause == TavWriteCause::None ? TavWriteCause::Other : cause;
 }
