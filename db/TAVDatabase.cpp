@@ -25,7 +25,6 @@ const char* const kPassword = "qx7dorn#";
 const char* const kCreateName = "tav";
 const char* const kThreadName = "tavThread";
 const int kPoolSize = 10;
-const int kPoolBusyMs = 5000;
 
 QString poolName(int i)
 {
@@ -142,7 +141,7 @@ QString quickProblem(QSqlDatabase db, bool& held)
     }
     if (problem.isEmpty())
         problem = writeProblem(db, error);
-    setBusyTimeout(db, kPoolBusyMs);
+    setBusyTimeout(db, TAVDatabase::kPoolBusyMs);
     held = TavFileCheck::isHeld(error);
     return problem;
 }

@@ -34,6 +34,10 @@ class TAVDatabase : public QObject
 public:
     static TAVDatabase* getInstance() { return TavSingleton<TAVDatabase>::instance(); }
 
+    // How long a pooled connection waits for a lock another connection holds; a borrower that waits less gives
+    // this back with the connection.
+    static constexpr int kPoolBusyMs = 5000;
+
     // Application directory + "/TAVSqlite.db".
     static QString databasePath();
 

@@ -5,11 +5,6 @@
 
 #include <QSqlQuery>
 
-namespace {
-// The pool's own wait for a lock, given back with the connection.
-const int kPoolBusyMs = 5000;
-} // namespace
-
 TavShortRead::TavShortRead(int busyMs)
     : m_db(TAVDatabase::getInstance()->getReadDbCon())
     , m_failuresBefore(TavStatement::failureCount())
@@ -22,7 +17,7 @@ TavShortRead::~TavShortRead()
 {
     if (!m_db.isValid())
         return;
-    QSqlQuery(m_db).exec(QStringLiteral("PRAGMA busy_timeout = %1").arg(kPoolBusyMs));
+    QSqlQuery(m_db).exec(QStringLiteral("PRAGMA busy_timeout = %1").arg(TAVDatabase::kPoolBusyMs));
     TAVDatabase::getInstance()->rollbackDbCon(m_db);
 }
 
