@@ -1,5 +1,6 @@
 #include "ZUToolBarSer.h"
 
+#include "AutoUploadThread.h"
 #include "JsonHelper.h"
 #include "TAVDatabase.h"
 #include "TAVMemInfo.h"
@@ -183,13 +184,16 @@ void ZUToolBarSer::endWritten(TavWrite::Kind kind, int localRecordID)
 {
     if (kind != TavWrite::LessonEnd || !m_sendWhenEnded.remove(localRecordID))
         return;
-    qDebug().noquote() << QStringLiteral("lesson record %1 has ended in the file, it is sent").arg(localRecordID);
-    uploadClassRecord(localRecordID);
+    // Sent by the upload thread, on its own connection: the next lesson may be under way here, and the send's
+    // reads and writes may meet another program's lock.
+    qDebug().noquote()
+        << QStringLiteral("lesson record %1 has ended in the file, the upload thread sends it").arg(localRecordID);
+    AutoUploadThread::getInstance()->sendNow(localRecordID);
 }
 
 bool ZUToolBarSer::uploadClassRecord(int localRecordID)
 {
-    // A send runs the screen's events while it waits: a lesson whose end comes in meanwhile is the upload thread's.
+    // A send runs the screen's events while it waits: a lesson whose send comes in meanwhile is the upload thread's.
     if (m_uploading) {
         qDebug().noquote() << QStringLiteral("lesson record %1 is left to the upload thread").arg(localRecordID);
         return false;
