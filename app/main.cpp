@@ -1,4 +1,5 @@
 #include "AutoUploadThread.h"
+#include "DatabaseNotice.h"
 #include "LogHandler.h"
 #include "ScreenOpeners.h"
 #include "StartUpMessage.h"
@@ -130,6 +131,7 @@ int main(int argc, char* argv[])
 
     qDebug() << "createDb";
     TAVDatabase* database = TAVDatabase::getInstance();
+    DatabaseNotice::install();
     database->createDb();
     qDebug() << "set Authority";
     database->setAuthority();

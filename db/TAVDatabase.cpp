@@ -5,9 +5,7 @@
 #include "TavSchema.h"
 #include "TavStatement.h"
 #include "TavWriteBehind.h"
-#include "ZUTAVAutoMsg.h"
 
-#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -25,7 +23,6 @@ const char* const kPassword = "qx7dorn#";
 const char* const kCreateName = "tav";
 const char* const kThreadName = "tavThread";
 const int kPoolSize = 10;
-const int kPoolBusyMs = 5000;
 
 QString poolName(int i)
 {
@@ -142,7 +139,7 @@ QString quickProblem(QSqlDatabase db, bool& held)
     }
     if (problem.isEmpty())
         problem = writeProblem(db, error);
-    setBusyTimeout(db, kPoolBusyMs);
+    setBusyTimeout(db, TAVDatabase::kPoolBusyMs);
     held = TavFileCheck::isHeld(error);
     return problem;
 }
@@ -339,6 +336,11 @@ bool TAVDatabase::fileCheckPending() const
 void TAVDatabase::setDamageHandler(const std::function<void()>& handler)
 {
     m_damageHandler = handler;
+}
+
+void TAVDatabase::setNoticeHandler(const std::function<void(const QString& title, const QString& text)>& handler)
+{
+    m_noticeHandler = handler;
 }
 
 void TAVDatabase::refuseFile()
@@ -587,14 +589,11 @@ void TAVDatabase::dropThreadConnection()
 
 void TAVDatabase::notify(const char* text)
 {
-    // Modal, as the caller goes on only once the teacher has seen it; the notice offers its own button to
-    // close it, so an error never holds the interface. Without widgets (a console tool), or outside the
-    // interface thread, only the log remains.
-    if (!qobject_cast<QApplication*>(QCoreApplication::instance())
-        || QThread::currentThread() != QCoreApplication::instance()->thread())
+    const QString content = QCoreApplication::translate("TAVDatabase", text);
+    qWarning().noquote() << QStringLiteral("****database notice: ") + content;
+    // The handler shows a window, which only the interface thread may.
+    const QCoreApplication* app = QCoreApplication::instance();
+    if (!m_noticeHandler || !app || QThread::currentThread() != app->thread())
         return;
-    ZUTAVAutoMsg* notice = ZUTAVAutoMsg::getInstance();
-    notice->setTitle(QCoreApplication::translate("TAVDatabase", "错误"));
-    notice->setContent(QCoreApplication::translate("TAVDatabase", text));
-    notice->exec();
+    m_noticeHandler(QCoreApplication::translate("TAVDatabase", "错误"), content);
 }

@@ -34,6 +34,10 @@ class TAVDatabase : public QObject
 public:
     static TAVDatabase* getInstance() { return TavSingleton<TAVDatabase>::instance(); }
 
+    // How long a pooled connection waits for a lock another connection holds; a borrower that waits less gives
+    // this back with the connection.
+    static constexpr int kPoolBusyMs = 5000;
+
     // Application directory + "/TAVSqlite.db".
     static QString databasePath();
 
@@ -73,6 +77,10 @@ public:
     // written into it, and no borrow is served from then on. Start-up tells the teacher and ends the program;
     // the handler may run inside any modal box's event loop.
     void setDamageHandler(const std::function<void()>& handler);
+    // Shows the teacher what the pool could not do (no free connection, a commit refused): called in the interface
+    // thread only, with the translated title and text, and expected to return once the teacher has seen it. The
+    // log tells it always; without a handler, or in another thread, only the log does.
+    void setNoticeHandler(const std::function<void(const QString& title, const QString& text)>& handler);
 
     // Borrows a pooled connection with a transaction begun, once the file is known to be sound (waiting for the
     // read-through when it is still under way); an invalid handle when none is free or the file is damaged.
@@ -127,7 +135,7 @@ private:
     bool isPooled(const QSqlDatabase& db) const;
     void dropThreadConnection();
     void closeOwnConnections();
-    static void notify(const char* text);
+    void notify(const char* text);
 
     QList<QSqlDatabase> freeList;
     QSqlDatabase threadConnection;
@@ -138,6 +146,7 @@ private:
 
     TavFileCheck m_check;
     std::function<void()> m_damageHandler;
+    std::function<void(const QString& title, const QString& text)> m_noticeHandler;
     bool m_refused = false;
     bool m_inUse = false;
     QStringList m_writable; // pooled connections that may write, once the file is sound

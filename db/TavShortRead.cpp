@@ -5,11 +5,6 @@
 
 #include <QSqlQuery>
 
-namespace {
-// The pool's own wait for a lock, given back with the connection.
-const int kPoolBusyMs = 5000;
-} // namespace
-
 TavShortRead::TavShortRead(int busyMs)
     : m_db(TAVDatabase::getInstance()->getReadDbCon())
     , m_failuresBefore(TavStatement::failureCount())
@@ -22,7 +17,7 @@ TavShortRead::~TavShortRead()
 {
     if (!m_db.isValid())
         return;
-    QSqlQuery(m_db).exec(QStringLiteral("PRAGMA busy_timeout = %1").arg(kPoolBusyMs));
+    QSqlQuery(m_db).exec(QStringLiteral("PRAGMA busy_timeout = %1").arg(TAVDatabase::kPoolBusyMs));
     TAVDatabase::getInstance()->rollbackDbCon(m_db);
 }
 
@@ -32,5 +27,7 @@ TavWriteCause::Cause TavShortRead::cause() const
         return TavWriteCause::Other;
     if (TavStatement::failureCount() == m_failuresBefore)
         return TavWriteCause::None;
-    return TavWriteCause::fromCode(TavStatement::lastFailureCode());
+    // A read failed: a code that maps to no cause still tells of a failure.
+    const TavWriteCause::Cause cause = TavWriteCause::fromCode(TavStatement::lastFailureCode());
+    return cause == TavWriteCause::None ? TavWriteCause::Other : cause;
 }

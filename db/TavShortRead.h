@@ -22,7 +22,8 @@ public:
 
     // Invalid when no connection was free.
     QSqlDatabase db() const { return m_db; }
-    // Why a read of db() failed since the borrow; None while none did.
+    // Why a read of db() failed since the borrow: None while every read went through, Other for a failure of no
+    // known cause and when no connection was free.
     TavWriteCause::Cause cause() const;
 
     static constexpr int kBusyMs = 80;

@@ -7,11 +7,6 @@
 #include <QSqlQuery>
 #include <QtDebug>
 
-namespace {
-// The pool's own wait for a lock, given back with the connection.
-const int kPoolBusyMs = 5000;
-} // namespace
-
 TavShortWrite::TavShortWrite(int busyMs)
     : m_pause(kOwnWriterMs)
     , m_db(TAVDatabase::getInstance()->getDbCon())
@@ -39,7 +34,7 @@ TavShortWrite::~TavShortWrite()
 {
     if (!m_db.isValid())
         return;
-    QSqlQuery(m_db).exec(QStringLiteral("PRAGMA busy_timeout = %1").arg(kPoolBusyMs));
+    QSqlQuery(m_db).exec(QStringLiteral("PRAGMA busy_timeout = %1").arg(TAVDatabase::kPoolBusyMs));
     // After a commit nothing is left to roll back: this only gives the connection back.
     TAVDatabase::getInstance()->rollbackDbCon(m_db);
 }

@@ -37,20 +37,36 @@ void AutoUploadThread::stop()
     wait();
     QMutexLocker lock(&m_sleepMutex);
     m_stopRequested = false;
+    m_sendNow.clear();
 }
 
-// Waits one period; false when the thread is to end.
-bool AutoUploadThread::sleepPeriod()
+void AutoUploadThread::sendNow(int localRecordID)
 {
     QMutexLocker lock(&m_sleepMutex);
-    QDeadlineTimer deadline(m_periodMs.load());
-    while (!m_stopRequested && !deadline.hasExpired()) {
-        m_wake.wait(&m_sleepMutex, deadline);
+    if (!m_sendNow.contains(localRecordID))
+        m_sendNow.append(localRecordID);
+    m_wake.wakeAll();
+}
+
+// Waits until the period's cycle is due or a lesson is to go now; false when the thread is to end.
+bool AutoUploadThread::sleepPeriod(QDeadlineTimer& cycle)
+{
+    QMutexLocker lock(&m_sleepMutex);
+    while (!m_stopRequested && m_sendNow.isEmpty() && !cycle.hasExpired()) {
+        m_wake.wait(&m_sleepMutex, cycle);
         // A new, shorter period counts from now.
-        if (!deadline.hasExpired() && deadline.remainingTime() > m_periodMs.load())
-            deadline.setRemainingTime(m_periodMs.load());
+        if (!cycle.hasExpired() && cycle.remainingTime() > m_periodMs.load())
+            cycle.setRemainingTime(m_periodMs.load());
     }
     return !m_stopRequested;
+}
+
+QList<int> AutoUploadThread::takeNoted()
+{
+    QMutexLocker lock(&m_sleepMutex);
+    QList<int> noted;
+    noted.swap(m_sendNow);
+    return noted;
 }
 
 void AutoUploadThread::run()
@@ -64,8 +80,15 @@ void AutoUploadThread::run()
     host = TAVNetCheck::getInstance()->getHost();
     port = TAVNetCheck::getInstance()->getPort();
 
-    while (sleepPeriod())
-        runCycle();
+    QDeadlineTimer cycle(m_periodMs.load());
+    while (sleepPeriod(cycle)) {
+        for (int localRecordID : takeNoted())
+            sendLesson(localRecordID);
+        if (cycle.hasExpired()) {
+            sendLesson(-1);
+            cycle.setRemainingTime(m_periodMs.load());
+        }
+    }
 
     delete timer;
     timer = nullptr;
@@ -74,7 +97,7 @@ void AutoUploadThread::run()
     TAVDatabase::getInstance()->releaseThreadDbCon();
 }
 
-void AutoUploadThread::runCycle()
+void AutoUploadThread::sendLesson(int noted)
 {
     Upload* uploader = Upload::getInstance();
     QMutexLocker uploadLock(uploader->uploadMutex());
@@ -85,12 +108,16 @@ void AutoUploadThread::runCycle()
         qWarning() << "****AutoUploadThread no database connection";
         return;
     }
-    ClassRecordRow first;
-    if (TAV_ClassRecord::getInstance()->selectFirst(db, &first) != 0) {
+    ClassRecordRow found;
+    TAV_ClassRecord* records = TAV_ClassRecord::getInstance();
+    // A noted lesson that a cycle sent meanwhile is gone; one found open is not the one that ended (a file made
+    // anew): the cycles send it.
+    if ((noted < 0 ? records->selectFirst(db, &found) : records->selectByRecord(db, noted, &found)) != 0
+        || (noted >= 0 && found.endTime.isEmpty())) {
         database->closeThreadDbCon(db);
         return;
     }
-    record = first;
+    record = found;
     // A lesson with a write still on its way into the file (its end, one of its rounds) waits, neither sent nor
     // deleted: it would go without it, or go as open and then again as ended.
     if (TavWriteBehind::getInstance()->holdsLesson(db, record.localRecordID)) {
@@ -101,7 +128,8 @@ void AutoUploadThread::runCycle()
     qDebug() << "AutoUploadThread****get upload data";
     bool read = true;
     data.clear(); // the last cycle's document, so that this one may use its memory
-    data = uploader->getUploadData(db, record.localRecordID, false, &read);
+    // A lesson that ended late goes as the close sends one: as ended, also when nothing of it is new.
+    data = uploader->getUploadData(db, record.localRecordID, noted >= 0, &read);
     database->closeThreadDbCon(db);
     if (!read)
         return;

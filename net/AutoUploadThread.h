@@ -3,6 +3,8 @@
 #include "ClassRecordRow.h"
 #include "Singleton.h"
 
+#include <QDeadlineTimer>
+#include <QList>
 #include <QMutex>
 #include <QString>
 #include <QThread>
@@ -17,8 +19,9 @@ class QTimer;
 
 // Sends the lesson records in the background: every period it takes the oldest stored lesson record,
 // uploads what is pending of it, marks what the service accepted, and drops a closed lesson once nothing
-// is left. Rows are marked or deleted only after the service confirmed; any failure leaves them for the
-// next cycle. Uses its own network access and its own database connection, both made in the thread.
+// is left. A lesson whose end came into the file late goes at once, out of turn (sendNow()). Rows are marked
+// or deleted only after the service confirmed; any failure leaves them for the next cycle. Uses its own
+// network access and its own database connection, both made in the thread.
 class AutoUploadThread : public QThread
 {
     Q_OBJECT
@@ -33,8 +36,12 @@ public:
     void setReplyTimeoutMs(int ms) { m_replyTimeoutMs = ms; }
     int periodMs() const { return m_periodMs; }
     int replyTimeoutMs() const { return m_replyTimeoutMs; }
-    // Ends the thread after the cycle under way, and waits for it.
+    // Ends the thread after the cycle under way, and waits for it; a lesson noted by sendNow() and not sent yet
+    // stays stored for the periodic cycles of the next start.
     void stop();
+    // From any thread: a lesson whose end is now in the file goes at once, whole and as ended, as the close sends
+    // one, the period's cycle keeping its time; a thread not yet started sends it as it starts.
+    void sendNow(int localRecordID);
 
     bool upload();
 
@@ -53,8 +60,10 @@ private:
     friend class TavSingleton<AutoUploadThread>;
     AutoUploadThread() = default;
 
-    void runCycle();
-    bool sleepPeriod();
+    // Sends what is pending of a lesson: the one noted to go now, or (-1) the oldest stored one.
+    void sendLesson(int noted);
+    bool sleepPeriod(QDeadlineTimer& cycle);
+    QList<int> takeNoted();
 
     QNetworkAccessManager* manager = nullptr;
     QNetworkReply* reply = nullptr;
@@ -70,4 +79,5 @@ private:
     QMutex m_sleepMutex;
     QWaitCondition m_wake;
     bool m_stopRequested = false;
+    QList<int> m_sendNow; // under m_sleepMutex
 };

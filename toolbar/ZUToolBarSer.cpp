@@ -1,5 +1,6 @@
 #include "ZUToolBarSer.h"
 
+#include "AutoUploadThread.h"
 #include "JsonHelper.h"
 #include "TAVDatabase.h"
 #include "TAVMemInfo.h"
@@ -10,6 +11,7 @@
 #include "TAV_StudentInfo.h"
 #include "TAV_SubjectInfo.h"
 #include "TavLessonEndWrite.h"
+#include "TavShortRead.h"
 #include "TavShortWrite.h"
 #include "TavStatement.h"
 #include "TavWriteBehind.h"
@@ -20,7 +22,6 @@
 #include <QEventLoop>
 #include <QMutex>
 #include <QScopeGuard>
-#include <QSqlQuery>
 #include <QTimer>
 
 #include <algorithm>
@@ -28,50 +29,6 @@
 namespace {
 
 const char* const kTimeFormat = "yyyy-MM-dd HH:mm:ss";
-
-// A pooled connection for the bar's reads that waits a moment at most for a lock another program holds.
-class ShortRead
-{
-public:
-    ShortRead()
-        : m_db(TAVDatabase::getInstance()->getReadDbCon())
-        , m_failuresBefore(TavStatement::failureCount())
-    {
-        if (!m_db.isValid())
-            return;
-        QSqlQuery query(m_db);
-        if (query.exec(QStringLiteral("PRAGMA busy_timeout")) && query.next())
-            m_poolBusyMs = query.value(0).toInt();
-        query.exec(QStringLiteral("PRAGMA busy_timeout = %1").arg(TavShortWrite::kBusyMs));
-    }
-    ~ShortRead()
-    {
-        if (!m_db.isValid())
-            return;
-        QSqlQuery(m_db).exec(QStringLiteral("PRAGMA busy_timeout = %1").arg(m_poolBusyMs));
-        // Nothing was written on it.
-        TAVDatabase::getInstance()->rollbackDbCon(m_db);
-    }
-    ShortRead(const ShortRead&) = delete;
-    ShortRead& operator=(const ShortRead&) = delete;
-
-    QSqlDatabase db() const { return m_db; }
-    // Why a read failed; None while every read went through.
-    TavWriteCause::Cause cause() const
-    {
-        if (!m_db.isValid())
-            return TavWriteCause::Other;
-        if (TavStatement::failureCount() == m_failuresBefore)
-            return TavWriteCause::None;
-        const TavWriteCause::Cause cause = TavWriteCause::fromCode(TavStatement::lastFailureCode());
-        return cause == TavWriteCause::None ? TavWriteCause::Other : cause;
-    }
-
-private:
-    QSqlDatabase m_db;
-    quint64 m_failuresBefore = 0;
-    int m_poolBusyMs = 5000;
-};
 
 // True while a write of the lesson waits with the writer: what comes after it goes after it.
 bool writerHas(int localRecordID)
@@ -114,7 +71,7 @@ bool ZUToolBarSer::loadClassInfo(int classID, const QString& username, TavWriteC
     const QVector<StudentInfoRow> studentList = mem->studentList;
     const QVector<SubjectInfoRow> subjectList = mem->subjectList;
 
-    ShortRead read;
+    TavShortRead read;
     // Each read waits a moment for another program: once one failed, the others would too.
     TAV_ClassInfo::getInstance()->loadByClass(read.db(), classID);
     if (read.cause() == TavWriteCause::None)
@@ -195,7 +152,7 @@ bool ZUToolBarSer::closeClassRecord(int localRecordID, const QString& name, cons
     const bool current = mem->currentRecord.localRecordID == localRecordID;
     ClassRecordRow record = mem->currentRecord;
     if (!current) {
-        ShortRead read;
+        TavShortRead read;
         if (TAV_ClassRecord::getInstance()->selectByRecord(read.db(), localRecordID, &record) != 0) {
             qWarning().noquote()
                 << QStringLiteral("****lesson record %1 is not ended: it could not be read").arg(localRecordID);
@@ -227,13 +184,16 @@ void ZUToolBarSer::endWritten(TavWrite::Kind kind, int localRecordID)
 {
     if (kind != TavWrite::LessonEnd || !m_sendWhenEnded.remove(localRecordID))
         return;
-    qDebug().noquote() << QStringLiteral("lesson record %1 has ended in the file, it is sent").arg(localRecordID);
-    uploadClassRecord(localRecordID);
+    // Sent by the upload thread, on its own connection: the next lesson may be under way here, and the send's
+    // reads and writes may meet another program's lock.
+    qDebug().noquote()
+        << QStringLiteral("lesson record %1 has ended in the file, the upload thread sends it").arg(localRecordID);
+    AutoUploadThread::getInstance()->sendNow(localRecordID);
 }
 
 bool ZUToolBarSer::uploadClassRecord(int localRecordID)
 {
-    // A send runs the screen's events while it waits: a lesson whose end comes in meanwhile is the upload thread's.
+    // A send runs the screen's events while it waits: a lesson whose send comes in meanwhile is the upload thread's.
     if (m_uploading) {
         qDebug().noquote() << QStringLiteral("lesson record %1 is left to the upload thread").arg(localRecordID);
         return false;

@@ -34,8 +34,8 @@ public:
     static QString makeRecordName(QSqlDatabase db, const ClassRecordRow& record);
     // Ends the lesson for the teacher at once (no lesson is current afterwards; a new one may start). Its end waits
     // a moment at most for the file; what the file does not take then goes to the writer, which keeps it, also
-    // across a restart, until it does. True when the end is in the file now; otherwise the lesson is sent as soon
-    // as it is.
+    // across a restart, until it does. True when the end is in the file now; otherwise the upload thread sends the
+    // lesson as soon as it is.
     bool closeClassRecord(int localRecordID, const QString& name, const QDateTime& endTime);
     // Sends a lesson that is ended in the file. True when the service took the record and it was dropped
     // locally; otherwise it stays for the upload thread.
@@ -47,7 +47,7 @@ private:
 
     void endWritten(TavWrite::Kind kind, int localRecordID);
 
-    // Lessons whose end went to the writer: each is sent once its end is in the file.
+    // Lessons whose end went to the writer: each goes to the upload thread once its end is in the file.
     QSet<int> m_sendWhenEnded;
     bool m_uploading = false;
 };

@@ -1,5 +1,6 @@
 #include "DbTestSupport.h"
 
+#include "DatabaseNotice.h"
 #include "Singleton.h"
 #include "TAVDatabase.h"
 #include "TAVMemInfo.h"
@@ -71,6 +72,7 @@ int runInPrivateDir(int argc, char** argv, const std::function<int(int, char**)>
     if (qEnvironmentVariableIsSet(kPrivateFlag)) {
         // As the program's start-up does.
         ZUFormFrame::usePictureFolder(qEnvironmentVariable(kPrivateFlag));
+        DatabaseNotice::install();
         return body(argc, argv);
     }
     QCoreApplication app(argc, argv);

@@ -32,7 +32,10 @@
 #include <QPixmap>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSemaphore>
 #include <QSignalSpy>
+#include <QSqlQuery>
+#include <QThread>
 
 #include <cstdio>
 #include <memory>
@@ -121,6 +124,29 @@ bool readUntil(QProcess& child, QByteArray& out, const QByteArray& word)
     }
     out += child.readAllStandardOutput();
     return out.contains(word);
+}
+
+// Another program that reads the file from the moment a lesson's end is in it (endIn) until done, on a connection
+// and a thread of its own, so that nothing the interface thread does delays its read; reading tells it has begun.
+void readAfterTheEnd(QSemaphore* endIn, QSemaphore* reading, QSemaphore* done)
+{
+    if (!endIn->tryAcquire(1, kEventBoundMs))
+        return;
+    const QString name = QStringLiteral("reader");
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(TAVDatabase::databasePath());
+        QSqlQuery query(db);
+        // The read lock lasts as long as the transaction.
+        if (db.open() && query.exec("BEGIN") && query.exec("select count(*) from TAV_ClassRecord") && query.next()) {
+            reading->release();
+            done->tryAcquire(1, kEventBoundMs * 2);
+        }
+        query.finish();
+        query.exec("ROLLBACK");
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
 }
 
 // Runs the upload thread, every 50 ms, until no lesson is left in the file; false when one is after the bound.
@@ -612,14 +638,22 @@ private slots:
     void closeWhileAnotherProgramHoldsTheFile_data()
     {
         QTest::addColumn<QString>("trigger");
-        QTest::newRow("exit") << "exit";
-        QTest::newRow("log-out") << "logout";
-        QTest::newRow("class change") << "class";
+        QTest::addColumn<bool>("readsOn");
+        QTest::newRow("exit") << "exit" << false;
+        QTest::newRow("log-out") << "logout" << false;
+        QTest::newRow("class change") << "class" << false;
+        // Done writing, it reads on while the lesson is on its way: the send waits for the file, the bar does not.
+        QTest::newRow("exit, then it reads on") << "exit" << true;
     }
 
     void closeWhileAnotherProgramHoldsTheFile()
     {
         QFETCH(QString, trigger);
+        QFETCH(bool, readsOn);
+        // The upload thread runs as in the program, its next cycle minutes away: the lesson goes up at once or not
+        // at all.
+        AutoUploadThread::getInstance()->setPeriodMs(AutoUploadThread::kPeriodMs);
+        AutoUploadThread::getInstance()->start();
         startLesson(ZUTipDlg::Yes);
         const ClassRecordRow lesson = TAVMemInfo::getInstance()->currentRecord;
         QVERIFY(storeRound(lesson.localRecordID));
@@ -658,7 +692,28 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(other.heldMs() >= kHeldMs, kHeldMs + kEventBoundMs);
         QVERIFY(m_service.requestsTo(kUploadPath).isEmpty());
 
+        QSemaphore endIn, reading, readDone;
+        const auto endWritten = connect(
+            TavWriteBehind::getInstance(), &TavWriteBehind::written, this,
+            [&endIn](TavWrite::Kind kind, int, int) {
+                if (kind == TavWrite::LessonEnd)
+                    endIn.release();
+            },
+            Qt::DirectConnection);
+        std::unique_ptr<QThread> reader(QThread::create(readAfterTheEnd, &endIn, &reading, &readDone));
+        if (readsOn)
+            reader->start();
         other.release();
+        if (readsOn) {
+            QTRY_COMPARE_WITH_TIMEOUT(reading.available(), 1, kEventBoundMs);
+            // Past the pool's wait for the file, within the upload thread's.
+            QElapsedTimer read;
+            read.start();
+            QTRY_VERIFY_WITH_TIMEOUT(read.elapsed() >= kHeldMs, kHeldMs + kEventBoundMs);
+            readDone.release();
+            QVERIFY(reader->wait(kEventBoundMs));
+        }
+        disconnect(endWritten);
         QTRY_COMPARE_WITH_TIMEOUT(committedValue("select count(*) from TAV_ClassRecord").toInt(), 0, kEventBoundMs);
         QVERIFY2(watch.longestGapMs() < InterfaceWatch::kHangMs, qPrintable(QString::number(watch.longestGapMs())));
         // Told once, in a notice that leaves the bar free, though the end was tried every second.
@@ -779,6 +834,11 @@ private slots:
     void lessonEndedOnAFullDiskGoesUpOnceWholeWhenSpaceIsBack()
     {
         QFETCH(bool, restart);
+        // While the program runs, its upload thread sends the lesson once the end is in; its cycle is minutes away.
+        if (!restart) {
+            AutoUploadThread::getInstance()->setPeriodMs(AutoUploadThread::kPeriodMs);
+            AutoUploadThread::getInstance()->start();
+        }
         startLesson(ZUTipDlg::Yes);
         const int id = TAVMemInfo::getInstance()->currentRecord.localRecordID;
         QVERIFY(storeRound(id));
