@@ -13,7 +13,8 @@ ZUExamSaveNotice* ZUExamSaveNotice::getInstance()
 }
 
 ZUExamSaveNotice::ZUExamSaveNotice()
-    : m_notice(new TavWriteNotice(
+{
+    new TavWriteNotice(
         { TavWrite::Quiz }, TavWriteNotice::PerLesson,
         [](TavWrite::Kind, int localRecordID, int cause, bool recorded) {
             qWarning().noquote() << QStringLiteral("****the quizzes of lesson %1 wait for the file (%2), %3")
@@ -24,8 +25,7 @@ ZUExamSaveNotice::ZUExamSaveNotice()
             ZUTAVAutoMsg::getInstance()->showMessage(tr("信息提示"), text(cause, recorded), kSeconds, true);
             return true;
         },
-        this))
-{
+        this);
 }
 
 QString ZUExamSaveNotice::text(int cause, bool recorded)

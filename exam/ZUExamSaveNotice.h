@@ -3,7 +3,6 @@
 #include <QObject>
 #include <QString>
 
-class TavWriteNotice;
 template<typename T> class TavSingleton;
 
 // Tells the teacher, in a notice that closes by itself, when a quiz that has been left could not go into the
@@ -23,6 +22,4 @@ private:
     static QString text(int cause, bool recorded);
     // How long the notice stays.
     static constexpr int kSeconds = 10;
-
-    TavWriteNotice* m_notice;
 };

@@ -22,9 +22,7 @@ bool check(const TavWrite& write, QString* problem)
     TavWriteData data(write.data);
     data.text("name", TavWriteData::kMaxNameLength);
     data.time("endTime");
-    if (!data.ok() && problem)
-        *problem = data.problem();
-    return data.ok();
+    return data.fits(problem);
 }
 
 TavWriteOutcome apply(QSqlDatabase db, const TavWrite& write)

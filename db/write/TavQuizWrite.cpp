@@ -112,9 +112,7 @@ bool read(const TavWrite& write, QuizRows* rows, QString* problem)
         data.require(!seen.contains(id), QStringLiteral("students: ") + id.left(64) + QStringLiteral(" twice"));
         seen.insert(id);
     }
-    if (!data.ok() && problem)
-        *problem = data.problem();
-    return data.ok();
+    return data.fits(problem);
 }
 
 TavWriteOutcome apply(QSqlDatabase db, const TavWrite& write)

@@ -258,7 +258,7 @@ Outcome applyRoundWhole(QSqlDatabase db, const TavWrite& write)
     return Outcome::Written;
 }
 
-bool checkData(const TavWrite& write, TavWriteData& data)
+void checkData(const TavWrite& write, TavWriteData& data)
 {
     switch (write.kind) {
     case TavWrite::Result:
@@ -284,7 +284,6 @@ bool checkData(const TavWrite& write, TavWriteData& data)
     default:
         data.require(false, QStringLiteral("not a round's write"));
     }
-    return data.ok();
 }
 
 } // namespace
@@ -302,7 +301,6 @@ TavWrite roundEnd(int interactID, const QList<StuResultRow>& results, const QStr
 {
     TavWrite write = tied(TavWrite::RoundEnd, localRecordID, lessonUUID, interactID);
     write.data = { { QStringLiteral("endTime"), endTime }, { QStringLiteral("results"), resultList(results) } };
-    write.endsRound = true;
     return write;
 }
 
@@ -340,10 +338,8 @@ TavWrite roundWholeAnswer(const InteractInfoRow& row, const QString& answer, con
 bool check(const TavWrite& write, QString* problem)
 {
     TavWriteData data(write.data);
-    const bool fits = checkData(write, data);
-    if (!fits && problem)
-        *problem = data.problem();
-    return fits;
+    checkData(write, data);
+    return data.fits(problem);
 }
 
 TavWriteOutcome apply(QSqlDatabase db, const TavWrite& write)

@@ -74,9 +74,7 @@ bool read(const TavWrite& write, Plan* plan, QString* problem)
         taken.insert(at.row * kMaxCols + at.col);
         plan->seats.insert(dovaneID, at);
     }
-    if (!data.ok() && problem)
-        *problem = data.problem();
-    return data.ok();
+    return data.fits(problem);
 }
 
 TavWriteOutcome apply(QSqlDatabase db, const TavWrite& write)

@@ -195,7 +195,6 @@ bool TavSideRecordReader::readEntry(const QJsonObject& object, TavWrite* write, 
         = write->kind == TavWrite::Result || write->kind == TavWrite::RoundEnd || write->kind == TavWrite::RoundAnswer;
     if (write->round != -1 && !ofRound)
         return fail("a round for a write of no round");
-    write->endsRound = write->kind == TavWrite::RoundEnd;
     const QJsonValue data = object.value(QStringLiteral("data"));
     if (!data.isObject())
         return fail("no data");

@@ -45,9 +45,7 @@ bool read(const TavWrite& write, SignInfoRow* row, QMap<QString, QString>* signe
         signedStudents->insert(dovaneID, student.time("time"));
         data.require(student.ok(), QStringLiteral("students: ") + student.problem());
     }
-    if (!data.ok() && problem)
-        *problem = data.problem();
-    return data.ok();
+    return data.fits(problem);
 }
 
 TavWriteOutcome apply(QSqlDatabase db, const TavWrite& write)

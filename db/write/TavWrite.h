@@ -29,11 +29,12 @@ struct TavWrite
     QString key;
     // The round (free interaction) it belongs to, or -1: nothing else ends that round while the write waits.
     int round = -1;
-    // Once written, the round has ended in the file and is no longer held open.
-    bool endsRound = false;
     // It may be in the file already (read back from the side record after a kill, or its commit was refused
     // halfway): it looks there first and writes only what is missing.
     bool maybeWritten = false;
+
+    // Once written, the round has ended in the file and is no longer held open.
+    bool endsRound() const { return kind == RoundEnd; }
 };
 
 Q_DECLARE_METATYPE(TavWrite::Kind)

@@ -45,6 +45,13 @@ public:
     bool ok() const { return m_problem.isEmpty(); }
     // The first that did not, for the log.
     QString problem() const { return m_problem; }
+    // ok(), with the problem given to the caller (when it asks) when not.
+    bool fits(QString* problem) const
+    {
+        if (!ok() && problem)
+            *problem = m_problem;
+        return ok();
+    }
 
     // Whether a text is an id (see id()).
     static bool isId(const QString& text);

@@ -240,7 +240,7 @@ void TavWriteQueue::batchWritten()
 {
     QMutexLocker locker(&m_mutex);
     for (const Entry& entry : qAsConst(m_inFlight)) {
-        if (entry.write.endsRound)
+        if (entry.write.endsRound())
             m_held.remove(entry.write.round);
     }
     m_inFlight.clear();
