@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <atomic>
 #include <cerrno>
 #include <fcntl.h>
 #include <poll.h>
@@ -34,6 +35,17 @@ int connectTo(const QString& path)
         return -1;
     }
     return fd;
+}
+
+// Set once the channel says it lost its socket; the channel thread says it, so the flag is atomic.
+std::atomic<bool> g_saidLost { false };
+QtMessageHandler g_previousHandler = nullptr;
+
+void noteLoss(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (message.contains(QLatin1String("stopped listening")))
+        g_saidLost = true;
+    g_previousHandler(type, context, message);
 }
 
 } // namespace
@@ -195,18 +207,35 @@ void TestRf21xControlChannel::channelListensAgainAfterFailedAccept()
     QVERIFY(held.first() >= 0);
     limit.rlim_cur = rlim_t(held.first() + 64);
     QCOMPARE(setrlimit(RLIMIT_NOFILE, &limit), 0);
-    for (int fd = ::dup(held.first()); fd >= 0; fd = ::dup(held.first()))
-        held << fd;
-    ::close(held.takeLast());
-    const int client = connectTo(m_socket);
-    // The channel gives up its socket file once the accept failed.
-    const bool lost = QTest::qWaitFor([this] { return !QFile::exists(m_socket); }, 30000);
-    if (client >= 0)
-        ::close(client);
+    g_saidLost = false;
+    g_previousHandler = qInstallMessageHandler(noteLoss);
+    // The channel closes the socket of an earlier client in its own time: a handle it lets go after the fill is
+    // the accept's, and that client is served. It stays connected, and the next fill takes what came free.
+    QList<int> clients;
+    const QDeadlineTimer deadline(30000);
+    while (!g_saidLost && !deadline.hasExpired()) {
+        for (int fd = ::dup(held.first()); fd >= 0; fd = ::dup(held.first()))
+            held << fd;
+        ::close(held.takeLast());
+        const int client = connectTo(m_socket);
+        if (client < 0)
+            break; // the socket is gone already
+        clients << client;
+        // The channel says it gave up its socket at its next look, within a second of the failed accept. The file
+        // may be back before a look of ours: it listens again as soon as the failure gave it a handle back.
+        if (QTest::qWaitFor([] { return g_saidLost.load(); }, 3000))
+            break;
+    }
+    if (!clients.isEmpty() && !g_saidLost)
+        (void)QTest::qWaitFor([] { return g_saidLost.load(); }, int(qMax<qint64>(0, deadline.remainingTime())));
+    const bool lost = g_saidLost;
+    qInstallMessageHandler(g_previousHandler);
+    for (int fd : qAsConst(clients))
+        ::close(fd);
     for (int fd : qAsConst(held))
         ::close(fd);
     QCOMPARE(setrlimit(RLIMIT_NOFILE, &original), 0);
-    QVERIFY(client >= 0);
+    QVERIFY(!clients.isEmpty());
     QVERIFY(lost);
 
     QTRY_COMPARE_WITH_TIMEOUT(ask("plug"), QByteArray("OK"), 30000);
