@@ -9,6 +9,9 @@
 #include <QGuiApplication>
 #include <QStringList>
 
+#include <cstdio>
+#include <cstdlib>
+
 namespace WritesAtQuit {
 
 namespace {
@@ -60,6 +63,19 @@ bool finish()
     qWarning().noquote() << "****the teacher is told: " + words.text;
     show(words);
     return false;
+}
+
+void endNowIfWriterRuns(int exitCode, const std::function<void()>& beforeEnd)
+{
+    if (!TavWriteBehind::getInstance()->isRunning())
+        return;
+    qWarning() << "****at the program's end a try of the writer is still under way: it is cut off, the next start "
+                  "writes what of it is missing";
+    if (beforeEnd)
+        beforeEnd();
+    std::fflush(stdout);
+    std::fflush(stderr);
+    std::_Exit(exitCode);
 }
 
 Words wordsFor(const QList<TavWriteBehind::Unwritten>& left, int cause)

@@ -3,6 +3,8 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+
 #include "TavWriteBehind.h"
 
 class QCoreApplication;
@@ -17,6 +19,12 @@ namespace WritesAtQuit {
 void install(QCoreApplication* app);
 // Waits for the writer, tells the teacher and the log what it left; false when something was not written.
 bool finish();
+
+// After the application's loop, before anything of it is torn down: when a try of the writer is still under way
+// (finish() stopped waiting for it on a slow disk or a held file), the process ends here at once, as a kill would
+// end it, after beforeEnd. The teardown would take the database driver and the event loop from under the try;
+// what the try holds is in the side record, and the next start writes what of it is missing.
+void endNowIfWriterRuns(int exitCode, const std::function<void()>& beforeEnd = {});
 
 struct Words
 {

@@ -195,6 +195,7 @@ int main(int argc, char* argv[])
     // upload thread then ends after the cycle under way, so no transaction is cut off at exit.
     database->fileCheck()->reset();
     AutoUploadThread::getInstance()->stop();
+    WritesAtQuit::endNowIfWriterRuns(exitCode, [&instance] { instance.release(); });
     database->closeLocalDb();
 
     // Locals go in reverse order: the segment is detached and the semaphore dropped before the application.

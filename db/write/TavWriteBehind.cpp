@@ -161,22 +161,29 @@ bool TavWriteBehind::spinUntil(const std::function<bool()>& done, const QDeadlin
 bool TavWriteBehind::finish(int timeoutMs)
 {
     const QDeadlineTimer deadline(timeoutMs);
-    if (m_thread.isRunning() || m_ahead.isRunning()) {
+    if (isRunning()) {
         // What waits goes in; the try under way at the deadline is given the time of its wait for the lock.
         m_thread.setEnding(TavWriteThread::Ending::Draining);
         spinUntil([this] { return m_queue.isIdle(); },
                   QDeadlineTimer(qMax<qint64>(0, deadline.remainingTime() - kBusyTimeoutMs)));
         m_thread.setEnding(TavWriteThread::Ending::Stopping);
         m_ahead.end();
-        if (!spinUntil([this] { return !m_thread.isRunning() && !m_ahead.isRunning(); }, deadline))
+        if (!spinUntil([this] { return !isRunning(); }, deadline))
             qWarning() << "****pending writes: a try is still waiting for the disk as the program ends";
     }
     m_left.clear();
     for (const TavWriteQueue::Entry& entry : m_queue.entries())
         m_left.append({ entry.write, entry.recording == TavWriteQueue::Recording::Recorded });
     m_finished = true;
-    TavSideRecord::getInstance()->close();
+    // A try still under way holds entries of the record, and may hold its lock through a slow flush.
+    if (!isRunning())
+        TavSideRecord::getInstance()->close();
     return m_left.isEmpty();
+}
+
+bool TavWriteBehind::isRunning() const
+{
+    return m_thread.isRunning() || m_ahead.isRunning();
 }
 
 bool TavWriteBehind::waitForEnd(int ms)

@@ -64,6 +64,8 @@ public:
     int lastCause() const;
     // Waits up to ms for the writer's threads to end (after finish()); true when they have.
     bool waitForEnd(int ms);
+    // True while a thread of the writer runs: after finish(), a try it stopped waiting for.
+    bool isRunning() const;
 
     // While it lives, the writer begins no try, and one that holds the file's write lock gives way at its next
     // statement (waited for at most waitMs): a write of the interface thread then meets no lock of the program's

@@ -106,6 +106,7 @@ int quitChild(const QString& scenario)
         + QByteArray::number(DialogAnswerer::failures()));
     say("title " + DialogAnswerer::lastTitle().toUtf8());
     say("text " + DialogAnswerer::lastText().toUtf8().replace('\n', ' '));
+    WritesAtQuit::endNowIfWriterRuns(0);
     return 0;
 }
 
@@ -173,7 +174,10 @@ public:
             }
         }
         if (!quit.ended)
-            qWarning().noquote() << "the child's end: " + quit.log;
+            qWarning().noquote() << QStringLiteral("the child's end (status %1, code %2): ")
+                                        .arg(m_child.exitStatus())
+                                        .arg(m_child.exitCode())
+                    + quit.log;
         return quit;
     }
 
@@ -329,6 +333,8 @@ void TestWritesAtQuit::quitWithAWriteStillOnASlowDiskCountsItUnwritten()
     QVERIFY(quit.ended);
     QCOMPARE(quit.boxes, 1);
     QVERIFY2(quit.text.contains(kNextStart), qPrintable(quit.text));
+    // Not torn down under the try: that ended the program at random, in a crash.
+    QVERIFY2(quit.log.contains("it is cut off"), qPrintable(quit.log));
     QVERIFY(nextStart());
     const QJsonArray sent = uploadedAfterTheLesson(record);
     QCOMPARE(sent.size(), 1);
