@@ -4,6 +4,7 @@
 #include "TavWriteQueue.h"
 
 #include <QDeadlineTimer>
+#include <QMutexLocker>
 #include <QtDebug>
 
 TavWriteAhead::TavWriteAhead(TavWriteQueue* queue)
@@ -25,11 +26,24 @@ void TavWriteAhead::end()
 
 void TavWriteAhead::startIfIdle()
 {
-    if (isRunning())
-        return;
-    wait();
+    QMutexLocker locker(&m_mutex);
+    // A thread still ending goes on instead of ending.
     m_end = false;
+    if (m_running)
+        return;
+    m_running = true;
+    locker.unlock();
+    wait();
     start();
+}
+
+bool TavWriteAhead::endsNow()
+{
+    QMutexLocker locker(&m_mutex);
+    if (!m_end || m_load)
+        return false;
+    m_running = false;
+    return true;
 }
 
 void TavWriteAhead::run()
@@ -43,7 +57,7 @@ void TavWriteAhead::run()
         if (retry)
             nextRetry.setRemainingTime(kRetryMs);
         recordDue(retry || m_end);
-        if (m_end && m_queue->takeDue(false).isEmpty())
+        if (m_end && m_queue->takeDue(false).isEmpty() && endsNow())
             return;
         m_queue->waitForChange(&seen, nextRetry);
     }

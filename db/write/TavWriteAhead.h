@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QMutex>
 #include <QThread>
 
 #include <atomic>
@@ -30,8 +31,12 @@ protected:
 
 private:
     void recordDue(bool withRefused);
+    // Once nothing is due at the end: false when the thread was started again meanwhile.
+    bool endsNow();
 
     TavWriteQueue* m_queue;
     std::atomic<bool> m_load { false };
     std::atomic<bool> m_end { false };
+    QMutex m_mutex;
+    bool m_running = false; // started, and not past its last look at m_end
 };

@@ -72,11 +72,14 @@ void TavWriteThread::setEnding(Ending ending)
 
 void TavWriteThread::startIfIdle()
 {
-    if (isRunning())
-        return;
-    wait();
     QMutexLocker locker(&m_mutex);
+    // A thread still ending (a try the program's end stopped waiting for) goes on instead of ending.
     m_ending = Ending::No;
+    if (m_running)
+        return;
+    m_running = true;
+    locker.unlock();
+    wait();
     start();
 }
 
@@ -119,7 +122,12 @@ void TavWriteThread::run()
     QSqlDatabase db;
     QList<TavWriteQueue::Entry> batch;
     bool reopen = false;
-    while (waitForBatch(&batch, &reopen)) {
+    for (;;) {
+        if (!waitForBatch(&batch, &reopen)) {
+            if (endsNow())
+                break;
+            continue;
+        }
         Try result;
         if (ensureConnection(&db, reopen))
             result = tryBatch(db, batch);
@@ -144,6 +152,15 @@ void TavWriteThread::run()
     db = QSqlDatabase();
     if (QSqlDatabase::contains(QLatin1String(kConnection)))
         TAVDatabase::getInstance()->closeOwnDbCon(QLatin1String(kConnection));
+}
+
+bool TavWriteThread::endsNow()
+{
+    QMutexLocker locker(&m_mutex);
+    if (m_ending == Ending::No)
+        return false;
+    m_running = false;
+    return true;
 }
 
 bool TavWriteThread::waitForBatch(QList<TavWriteQueue::Entry>* batch, bool* reopen)

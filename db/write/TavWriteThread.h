@@ -74,6 +74,8 @@ private:
     };
 
     bool waitForBatch(QList<TavWriteQueue::Entry>* batch, bool* reopen);
+    // After waitForBatch() gave none: false when the thread was started again meanwhile.
+    bool endsNow();
     bool ensureConnection(QSqlDatabase* db, bool reopen);
     Try tryBatch(QSqlDatabase db, const QList<TavWriteQueue::Entry>& batch);
     // One write in a savepoint of its own, when the file holds its lesson (lessons: id to UUID); false when the
@@ -86,6 +88,7 @@ private:
     mutable QMutex m_mutex;
     QWaitCondition m_tryEnded;
     int m_pauses = 0;
+    bool m_running = false; // started, and not past its last look at m_ending
     bool m_inTry = false; // a try holds the file's write lock
     std::atomic<bool> m_giveWay { false }; // read by every statement of the thread
     Ending m_ending = Ending::No;

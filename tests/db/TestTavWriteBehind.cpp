@@ -285,6 +285,7 @@ private slots:
     void killRightAfterACommitWritesEachOnce();
     void ownWriterGivesWayToAShortWrite_data();
     void ownWriterGivesWayToAShortWrite();
+    void tryUnderWayAtTheEndIsWrittenOnce_data();
     void tryUnderWayAtTheEndIsWrittenOnce();
     void heldRoundIsNotEndedByOthersUntilItsEndIsWritten();
     void finishWithWritesThatKeepFailingEndsInBoundedTime();
@@ -511,8 +512,16 @@ void TestTavWriteBehind::ownWriterGivesWayToAShortWrite()
     QVERIFY(QTest::qWaitFor([] { return g_letGo.load(); }, kBoundMs));
 }
 
+void TestTavWriteBehind::tryUnderWayAtTheEndIsWrittenOnce_data()
+{
+    QTest::addColumn<bool>("startsFirst"); // the next start comes while the try is still under way
+    QTest::newRow("the try ends first") << false;
+    QTest::newRow("the next start comes first") << true;
+}
+
 void TestTavWriteBehind::tryUnderWayAtTheEndIsWrittenOnce()
 {
+    QFETCH(bool, startsFirst);
     const Lesson lesson = openLesson();
     InteractInfoRow pick {
         -1, lesson.id, 4, "2026-01-05 08:05:00", "2026-01-05 08:05:00", "", false, "2026-01-05 08:05:00", ""
@@ -524,11 +533,17 @@ void TestTavWriteBehind::tryUnderWayAtTheEndIsWrittenOnce()
     // The end comes while the try is under way; it goes in after the program has ended, or not.
     QVERIFY(!writer->finish(100));
     QVERIFY(writer->recordedAll());
-    g_letGo = true;
-    QVERIFY(writer->waitForEnd(kBoundMs));
-    QCOMPARE(committedValue("select count(*) from TAV_InteractInfo where answerType = 4").toInt(), 1);
-    // The next start reads it back from the record, finds it in the file, and does not write it twice.
-    QVERIFY(TAVDatabase::getInstance()->openLocalDb());
+    if (startsFirst) {
+        // The writer that was ending goes on, with what the record holds.
+        writer->resume();
+        g_letGo = true;
+    } else {
+        g_letGo = true;
+        QVERIFY(writer->waitForEnd(kBoundMs));
+        QCOMPARE(committedValue("select count(*) from TAV_InteractInfo where answerType = 4").toInt(), 1);
+        // The next start reads it back from the record, finds it in the file, and does not write it twice.
+        QVERIFY(TAVDatabase::getInstance()->openLocalDb());
+    }
     QVERIFY(writerIdle());
     QCOMPARE(committedValue("select count(*) from TAV_InteractInfo where answerType = 4").toInt(), 1);
     QCOMPARE(committedValue("select count(*) from TAV_StuResult where dovaneID = 'D03'").toInt(), 1);
