@@ -7,6 +7,7 @@
 //
 //   build/bench-bin/BenchLessonClose [--rounds N] [--held-ms MS]   (default: 3 rounds, the file held 5000 ms more)
 
+#include "AutoUploadThread.h"
 #include "BenchVerdict.h"
 #include "InterfaceWatch.h"
 #include "OtherProgram.h"
@@ -26,6 +27,7 @@
 #include <QElapsedTimer>
 
 #include <cstdio>
+#include <functional>
 
 using namespace ToolbarTestSupport;
 
@@ -83,10 +85,16 @@ qint64 closeRound(ZUToolBarDlg* bar, TavWebService& service, const QString& trig
     if (!waitFor([&] { return held.elapsed() >= heldMs; }))
         return -1;
     other.release();
-    if (!waitFor([&] { return storedLessons() == 0 && service.uploadedDocuments().size() == uploads + 1; }))
+    // Waited for without reading the file: reads of the benchmark's own on the interface thread would wait for the
+    // writer's commit and count in the figure.
+    if (!waitFor([&] { return service.uploadedDocuments().size() == uploads + 1; }))
+        return -1;
+    const qint64 longest = watch.longestGapMs();
+    // Sent once: the upload thread then deletes it.
+    if (!waitFor([] { return storedLessons() == 0; }))
         return -1;
     ZULoginDlg::getInstance()->hide();
-    return watch.longestGapMs();
+    return longest;
 }
 
 // A lesson begun while another program holds the file: refused with why; the longest gap in ms, -1 when it was not.
@@ -116,6 +124,22 @@ qint64 heldCheckRound()
     clock.start();
     ZUSysCheck::getInstance()->checkout();
     return clock.elapsed();
+}
+
+// Runs rounds of one measure (-1: the round failed) and judges the longest against the goal; a failed round fails
+// the figure under failedName, saying why.
+void judgeLongest(BenchVerdict& verdict, int rounds, const std::function<qint64()>& measure, const QString& figure,
+                  const QString& failedName, const QString& why)
+{
+    qint64 longest = 0;
+    for (int r = 0; r < rounds && longest >= 0; ++r) {
+        const qint64 took = measure();
+        longest = took < 0 ? -1 : qMax(longest, took);
+    }
+    if (longest < 0)
+        verdict.holds(failedName, false, why);
+    else
+        verdict.atMost(figure, double(longest), "ms", kGoalMs, 0);
 }
 
 } // namespace
@@ -156,6 +180,9 @@ int main(int argc, char** argv)
     bar->setQuitHandler([](int) {});
     bar->setScreenOpener(ZUToolBarDlg::Screen::FreeInteraction, [](const QString&) {});
     bar->setScreenOpener(ZUToolBarDlg::Screen::Binding, [](const QString&) {});
+    // As in the program: a lesson whose end goes into the file late is sent by the upload thread.
+    AutoUploadThread* uploads = AutoUploadThread::getInstance();
+    uploads->start();
 
     std::printf("lesson close while another program holds the database file %d ms beyond it, %d rounds each\n", heldMs,
                 rounds);
@@ -164,35 +191,17 @@ int main(int argc, char** argv)
                                                       { QStringLiteral("logoutBtn"), QStringLiteral("注销") },
                                                       { QStringLiteral("class"), QStringLiteral("class change") } };
     for (const auto& trigger : triggers) {
-        qint64 longest = 0;
-        for (int r = 0; r < rounds && longest >= 0; ++r) {
-            const qint64 gap = closeRound(bar, service, trigger.first, heldMs);
-            longest = gap < 0 ? -1 : qMax(longest, gap);
-        }
-        if (longest < 0)
-            verdict.holds("close by " + trigger.second, false, QStringLiteral("the lesson did not close and go up"));
-        else
-            verdict.atMost("longest interface gap, close by " + trigger.second, double(longest), "ms", kGoalMs, 0);
+        judgeLongest(
+            verdict, rounds, [&] { return closeRound(bar, service, trigger.first, heldMs); },
+            "longest interface gap, close by " + trigger.second, "close by " + trigger.second,
+            QStringLiteral("the lesson did not close and go up"));
     }
-    qint64 longest = 0;
-    for (int r = 0; r < rounds && longest >= 0; ++r) {
-        const qint64 gap = refusedStartRound(bar);
-        longest = gap < 0 ? -1 : qMax(longest, gap);
-    }
-    if (longest < 0)
-        verdict.holds(QStringLiteral("lesson start"), false, QStringLiteral("the start was not refused with why"));
-    else
-        verdict.atMost(QStringLiteral("longest interface gap, lesson start refused"), double(longest), "ms", kGoalMs,
-                       0);
-    longest = 0;
-    for (int r = 0; r < rounds && longest >= 0; ++r) {
-        const qint64 took = heldCheckRound();
-        longest = took < 0 ? -1 : qMax(longest, took);
-    }
-    if (longest < 0)
-        verdict.holds(QStringLiteral("start-up check"), false, QStringLiteral("the file was not held"));
-    else
-        verdict.atMost(QStringLiteral("start-up check as the tool bar shows, longest"), double(longest), "ms", kGoalMs,
-                       0);
+    judgeLongest(
+        verdict, rounds, [bar] { return refusedStartRound(bar); },
+        QStringLiteral("longest interface gap, lesson start refused"), QStringLiteral("lesson start"),
+        QStringLiteral("the start was not refused with why"));
+    judgeLongest(verdict, rounds, heldCheckRound, QStringLiteral("start-up check as the tool bar shows, longest"),
+                 QStringLiteral("start-up check"), QStringLiteral("the file was not held"));
+    uploads->stop();
     return verdict.finish();
 }
