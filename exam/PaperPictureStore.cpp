@@ -16,7 +16,8 @@ const QString kStaging = QStringLiteral(".part");
 
 TavOwnFolder paperFolder()
 {
-    return TavOwnFolder(TavOwnFolder(TavProgramFolder::path()), QStringLiteral("PaperData"), true);
+    return TavOwnFolder(TavOwnFolder(TavProgramFolder::path()), QStringLiteral("PaperData"),
+                        TavOwnFolder::Make::InPlace);
 }
 
 bool plainName(const QString& text)

@@ -386,7 +386,8 @@ void ZUToolBarDlg::__initThumbnail()
         return;
 
     // The folder and its files are the program's own: what another user put at their names is never followed.
-    const TavOwnFolder thumbnails(TavOwnFolder(TavProgramFolder::path()), QStringLiteral("Thumbnails"), true);
+    const TavOwnFolder thumbnails(TavOwnFolder(TavProgramFolder::path()), QStringLiteral("Thumbnails"),
+                                  TavOwnFolder::Make::InPlace);
     const QString name = PlainFileName::make(teacher.username, "teacher") + ".jpg";
     const QString file = thumbnails.filePath(name);
     if (TAVMemInfo::getInstance()->onlineFlag) {

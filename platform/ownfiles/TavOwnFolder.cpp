@@ -206,7 +206,7 @@ TavOwnFolder::TavOwnFolder(const QString& path)
     while (m_fd < 0 && errno == EINTR);
 }
 
-TavOwnFolder::TavOwnFolder(const TavOwnFolder& parent, const QString& relativePath, bool make)
+TavOwnFolder::TavOwnFolder(const TavOwnFolder& parent, const QString& relativePath, Make make, mode_t mode)
 {
     if (!parent.isValid())
         return;
@@ -219,12 +219,12 @@ TavOwnFolder::TavOwnFolder(const TavOwnFolder& parent, const QString& relativePa
         int next = -1;
         for (int attempt = 0; held >= 0 && part != QLatin1String("..") && attempt < kTries; ++attempt) {
             next = openFolderAt(held, name.constData());
-            if (next >= 0 || !make)
+            if (next >= 0 || make == Make::None)
                 break;
             if (errno == ENOENT) {
-                if (::mkdirat(held, name.constData(), 0777) != 0 && errno != EEXIST)
+                if (::mkdirat(held, name.constData(), mode) != 0 && errno != EEXIST)
                     break;
-            } else if (errno != ELOOP && errno != ENOTDIR) {
+            } else if ((errno != ELOOP && errno != ENOTDIR) || make != Make::InPlace) {
                 break;
             } else if (!clearAt(held, path, part, "folder")) {
                 break;

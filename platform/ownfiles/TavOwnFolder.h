@@ -22,15 +22,21 @@ public:
         Other, // a folder, a pipe, a file with another name elsewhere
         Refused // a plain file the system would not open (its rights)
     };
+    // How the steps of a folder's path are made.
+    enum class Make {
+        None, // every step must stand as a real folder
+        Missing, // missing steps are made; anything else in the way makes the folder invalid
+        InPlace // missing steps are made, and what stands in the way of one is cleared for it
+    };
     // How often a name taken again meanwhile is cleared before the work gives up.
     static constexpr int kTries = 8;
 
     TavOwnFolder() = default;
     // The folder at path, reached as the path leads: the caller chose it.
     explicit TavOwnFolder(const QString& path);
-    // The folder at relativePath below parent, each step a real folder, never a link. With make, the missing steps
-    // are made and what stands in the way of one is cleared first; else the folder is invalid.
-    TavOwnFolder(const TavOwnFolder& parent, const QString& relativePath, bool make = false);
+    // The folder at relativePath below parent, each step a real folder, never a link; invalid when a step is not
+    // one and make does not make it. An empty path gives parent again.
+    TavOwnFolder(const TavOwnFolder& parent, const QString& relativePath, Make make = Make::None, mode_t mode = 0777);
     ~TavOwnFolder();
     TavOwnFolder(TavOwnFolder&& other) noexcept;
     TavOwnFolder& operator=(TavOwnFolder&& other) noexcept;
