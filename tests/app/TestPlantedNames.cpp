@@ -19,6 +19,7 @@
 
 #include <atomic>
 #include <memory>
+#include <unistd.h>
 
 namespace {
 
