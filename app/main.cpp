@@ -8,6 +8,7 @@
 #include "TAVPackageInstaller.h"
 #include "TAV_AppInfo.h"
 #include "TAV_Config.h"
+#include "TavProgramFolder.h"
 #include "TavProxySetting.h"
 #include "TavSingleInstance.h"
 #include "WritesAtQuit.h"
@@ -91,6 +92,7 @@ void goOnWithTheFile(ZULoginDlg& loginDlg)
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
+    TavProgramFolder::fix(QCoreApplication::applicationDirPath());
     installLogHandler();
     // An update a kill or a power loss cut off is finished or taken back before anything of the folder is used:
     // the program files, the single-instance check, the database. Finishing one records its version, through the

@@ -1,5 +1,7 @@
 #include "CodeTool.h"
 
+#include "TavOwnFolder.h"
+
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QDebug>
@@ -73,25 +75,12 @@ void CodeTool::removeDirRecursively(const QString& path, bool removeSelf)
     if (path.isEmpty()) {
         return;
     }
-    QDir dir(path);
-    if (!dir.exists()) {
-        return;
-    }
-    const QFileInfoList entries = dir.entryInfoList(QDir::NoDotAndDotDot | QDir::AllEntries);
-    for (const QFileInfo& entry : entries) {
-        if (entry.isDir() && !entry.isSymLink()) {
-            removeDirRecursively(entry.filePath(), true);
-        } else {
-            // A link is removed as a link: whatever it points to stays untouched.
-            dir.remove(entry.fileName());
-        }
-    }
-    if (removeSelf && dir.exists()) {
-        const QString name = QFileInfo(dir.absolutePath()).fileName();
-        QDir parent(dir.absolutePath());
-        if (parent.cdUp() && !name.isEmpty()) {
-            parent.rmdir(name);
-        }
+    const QFileInfo folder(QDir(path).absolutePath());
+    const TavOwnFolder parent(folder.absolutePath());
+    if (removeSelf) {
+        parent.remove(folder.fileName());
+    } else {
+        TavOwnFolder(parent, folder.fileName()).empty();
     }
 }
 

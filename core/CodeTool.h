@@ -26,7 +26,8 @@ public:
     QString sortedDistinctChars(const QString& text) const;
     // Absolute path ending in "/"; creates the last folder level when it is missing.
     static QString ensureDir(const QString& path);
-    // Empties the folder without following symbolic links; an empty path does nothing.
+    // Empties the folder, or removes it, as the program's own: no link is followed, at any level. An empty path
+    // does nothing.
     static void removeDirRecursively(const QString& path, bool removeSelf);
     // Debug line of the message followed by the time with milliseconds.
     static void logWithTime(const QString& message);

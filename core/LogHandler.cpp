@@ -1,12 +1,17 @@
 #include "LogHandler.h"
 
-#include <QCoreApplication>
-#include <QFile>
+#include "TavOwnFolder.h"
+#include "TavProgramFolder.h"
+
+#include <QFileInfo>
 #include <QMutex>
-#include <QTextStream>
+#include <QStringList>
 
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -14,9 +19,16 @@ namespace {
 QBasicMutex s_logMutex;
 std::atomic<QString*> s_logPath { nullptr };
 
-// A message raised while the handler writes (a QFile warning, a warning about a vanished application object)
-// comes back into the handler on the same thread; taking the mutex again would hang the program.
+// The log's folder and the log itself, open while they stand under the log's name; guarded by s_logMutex and never
+// closed but for another path, since messages can still arrive from static destructors.
+TavOwnFolder* s_folder = nullptr;
+int s_fd = -1;
+
+// A message raised while the handler writes (a warning about a vanished application object, what stood at the
+// log's name) comes back into the handler on the same thread; taking the mutex again would hang the program.
 thread_local bool t_insideHandler = false;
+// While the log is opened, such messages wait to go into it.
+thread_local QStringList* t_heldBack = nullptr;
 
 QString levelText(QtMsgType type)
 {
@@ -34,6 +46,49 @@ QString levelText(QtMsgType type)
     }
 }
 
+void closeLog()
+{
+    if (s_fd >= 0)
+        ::close(s_fd);
+    s_fd = -1;
+    delete s_folder;
+    s_folder = nullptr;
+}
+
+// The descriptor still holds what stands under the log's name: nobody removed, renamed or replaced it since.
+bool logStillStands(const QString& path)
+{
+    struct stat held, named;
+    return s_fd >= 0 && ::fstat(s_fd, &held) == 0
+        && ::fstatat(s_folder->descriptor(), QFile::encodeName(QFileInfo(path).fileName()).constData(), &named,
+                     AT_SYMLINK_NOFOLLOW)
+        == 0
+        && held.st_dev == named.st_dev && held.st_ino == named.st_ino;
+}
+
+// Opens the log as the program's own file: never through a link, only a plain file, in a real folder (never made
+// here). What stands in its way is set aside and a fresh log begun.
+void openLog(const QString& path)
+{
+    closeLog();
+    const QFileInfo folder(QFileInfo(path).absolutePath());
+    s_folder = new TavOwnFolder(TavOwnFolder(folder.absolutePath()), folder.fileName());
+    s_fd = s_folder->openOrCreateFile(QFileInfo(path).fileName(), O_WRONLY | O_APPEND);
+}
+
+void writeLine(const QString& line)
+{
+    const QByteArray bytes = line.toUtf8() + "\r\n";
+    for (qint64 done = 0; done < bytes.size();) {
+        const ssize_t wrote = ::write(s_fd, bytes.constData() + done, size_t(bytes.size() - done));
+        if (wrote < 0 && errno == EINTR)
+            continue;
+        if (wrote <= 0)
+            return;
+        done += wrote;
+    }
+}
+
 } // namespace
 
 QString formatLogLine(QtMsgType type, const QMessageLogContext& context, const QString& message, const QDateTime& time)
@@ -45,12 +100,12 @@ QString formatLogLine(QtMsgType type, const QMessageLogContext& context, const Q
 
 void installLogHandler(const QString& path)
 {
-    QString* fixed
-        = new QString(path.isEmpty() ? QCoreApplication::applicationDirPath() + "/ErrorLog" + "/TAVLog.txt" : path);
+    QString* fixed = new QString(path.isEmpty() ? TavProgramFolder::filePath("ErrorLog/TAVLog.txt") : path);
     {
         QMutexLocker locker(&s_logMutex);
         // An earlier path is kept alive: another thread may still be reading it.
         s_logPath.store(fixed, std::memory_order_release);
+        closeLog();
     }
     qInstallMessageHandler(messageHandler);
 }
@@ -64,7 +119,10 @@ QString logFilePath()
 void messageHandler(QtMsgType type, const QMessageLogContext& context, const QString& message)
 {
     if (t_insideHandler) {
-        fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
+        if (t_heldBack)
+            t_heldBack->append(formatLogLine(type, context, message, QDateTime::currentDateTime()));
+        else
+            fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
         return;
     }
     t_insideHandler = true;
@@ -72,17 +130,21 @@ void messageHandler(QtMsgType type, const QMessageLogContext& context, const QSt
     {
         QMutexLocker locker(&s_logMutex);
         const QString* path = s_logPath.load(std::memory_order_acquire);
-        if (path) {
-            QFile file(*path);
-            if (file.open(QIODevice::WriteOnly | QIODevice::Append)) {
-                if (file.size() > kTavLogMaxBytes) {
-                    file.resize(0);
-                }
-                QTextStream out(&file);
-                out.setCodec("UTF-8");
-                out << line << "\r\n";
-                out.flush();
-                file.close();
+        if (path && !path->isEmpty()) {
+            QStringList heldBack;
+            if (!logStillStands(*path)) {
+                t_heldBack = &heldBack;
+                openLog(*path);
+                t_heldBack = nullptr;
+            }
+            struct stat info;
+            if (s_fd >= 0) {
+                // Only the program's own log is emptied: the descriptor is of nothing else.
+                if (::fstat(s_fd, &info) == 0 && info.st_size > kTavLogMaxBytes && ::ftruncate(s_fd, 0) != 0)
+                    heldBack.append(QStringLiteral("****the log cannot be emptied"));
+                for (const QString& said : qAsConst(heldBack))
+                    writeLine(said);
+                writeLine(line);
             }
         }
     }

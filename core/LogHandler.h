@@ -5,7 +5,8 @@
 #include <QtGlobal>
 
 // Every Qt message of the program goes to one text file, "ErrorLog/TAVLog.txt" in the program directory.
-// The folder is never created here: without it messages are dropped.
+// The folder is never created here: without it messages are dropped. The file is the program's own: what another
+// user put at its name (a link, a folder) is set aside and a fresh log begun, never written through.
 
 // Size above which the log file is emptied before the next line is written.
 constexpr qint64 kTavLogMaxBytes = 10485760;
@@ -13,8 +14,7 @@ constexpr qint64 kTavLogMaxBytes = 10485760;
 // The handler given to qInstallMessageHandler; safe from any thread.
 void messageHandler(QtMsgType type, const QMessageLogContext& context, const QString& message);
 
-// Fixes the log file once and installs messageHandler. An empty path means the program directory's log file,
-// so the application object must exist by then.
+// Fixes the log file once and installs messageHandler. An empty path means the program directory's log file.
 void installLogHandler(const QString& logFilePath = QString());
 
 // The file the handler writes to; empty before installLogHandler.

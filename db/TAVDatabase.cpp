@@ -2,6 +2,7 @@
 
 #include "TavAccess.h"
 #include "TavFileCheck.h"
+#include "TavProgramFolder.h"
 #include "TavSchema.h"
 #include "TavStatement.h"
 #include "TavWriteBehind.h"
@@ -184,7 +185,7 @@ TAVDatabase::~TAVDatabase()
 
 QString TAVDatabase::databasePath()
 {
-    return QCoreApplication::applicationDirPath() + QStringLiteral("/TAVSqlite.db");
+    return TavProgramFolder::filePath(QStringLiteral("TAVSqlite.db"));
 }
 
 bool TAVDatabase::createDb()

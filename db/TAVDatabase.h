@@ -38,7 +38,7 @@ public:
     // this back with the connection.
     static constexpr int kPoolBusyMs = 5000;
 
-    // Application directory + "/TAVSqlite.db".
+    // The program folder fixed at the start + "/TAVSqlite.db".
     static QString databasePath();
 
     // Makes a missing file with its tables and default rows, all in one transaction; an empty file (a creation

@@ -1,16 +1,24 @@
 #include "PaperPictureStore.h"
 
-#include "CodeTool.h"
 #include "HttpDownFile.h"
+#include "TavOwnFolder.h"
+#include "TavProgramFolder.h"
 
-#include <QCoreApplication>
 #include <QFile>
 #include <QImageReader>
 #include <QRegularExpression>
 #include <QtDebug>
 
+#include <unistd.h>
+
 namespace {
 const QString kStaging = QStringLiteral(".part");
+
+TavOwnFolder paperFolder()
+{
+    return TavOwnFolder(TavOwnFolder(TavProgramFolder::path()), QStringLiteral("PaperData"),
+                        TavOwnFolder::Make::InPlace);
+}
 
 bool plainName(const QString& text)
 {
@@ -21,7 +29,7 @@ bool plainName(const QString& text)
 
 QString PaperPictureStore::folder()
 {
-    return CodeTool::ensureDir(QCoreApplication::applicationDirPath() + QStringLiteral("/PaperData/"));
+    return paperFolder().path() + QLatin1Char('/');
 }
 
 QString PaperPictureStore::fileName(const QString& questionID, const QString& part, const QString& reference)
@@ -71,12 +79,19 @@ QPixmap PaperPictureStore::picture(const QString& path)
 bool PaperPictureStore::download(const QString& url, const QString& fileName, int deadlineMs,
                                  const std::function<bool()>& goOn)
 {
-    if (!m_staged.contains(fileName))
-        m_staged.append(fileName);
-    const QString path = folder() + fileName + kStaging;
-    if (!HttpDownFile::getInstance()->downFile(path, url, kMaxPictureBytes, deadlineMs, goOn))
+    drop(fileName);
+    const TavOwnFolder paper = paperFolder();
+    const int fd = paper.createFile(fileName + kStaging, O_RDWR);
+    if (fd < 0) {
+        qWarning().noquote() << "****cannot make the picture file " + paper.filePath(fileName + kStaging);
         return false;
-    QImageReader reader(path);
+    }
+    m_staged.insert(fileName, fd);
+    QFile file(paper.filePath(fileName + kStaging));
+    if (!file.open(fd, QIODevice::ReadWrite, QFileDevice::DontCloseHandle)
+        || !HttpDownFile::getInstance()->downInto(file, url, kMaxPictureBytes, deadlineMs, goOn) || !file.seek(0))
+        return false;
+    QImageReader reader(&file);
     if (!usable(reader)) {
         qWarning().noquote() << QString("****the picture is larger than a screen can use (%1 x %2): %3")
                                     .arg(reader.size().width())
@@ -89,29 +104,35 @@ bool PaperPictureStore::download(const QString& url, const QString& fileName, in
 
 bool PaperPictureStore::commit()
 {
-    const QString dir = folder();
-    for (int i = 0; i < m_staged.size(); ++i) {
-        const QString& name = m_staged.at(i);
-        QFile::remove(dir + name);
-        if (!QFile::rename(dir + name + kStaging, dir + name)) {
-            qWarning().noquote() << "****cannot keep the picture " + dir + name;
+    const TavOwnFolder paper = paperFolder();
+    QStringList placed;
+    for (auto it = m_staged.cbegin(); it != m_staged.cend(); ++it) {
+        if (!paper.place(it.value(), it.key() + kStaging, it.key())) {
+            qWarning().noquote() << "****cannot keep the picture " + paper.filePath(it.key());
             // The paper fails: the pictures it already moved go as well.
-            for (int moved = 0; moved < i; ++moved)
-                QFile::remove(dir + m_staged.at(moved));
+            for (const QString& name : qAsConst(placed))
+                paper.remove(name);
             discard();
             return false;
         }
+        placed.append(it.key());
     }
+    for (const int fd : qAsConst(m_staged))
+        ::close(fd);
     m_staged.clear();
     return true;
 }
 
 void PaperPictureStore::discard()
 {
-    if (m_staged.isEmpty())
+    for (const QString& name : m_staged.keys())
+        drop(name);
+}
+
+void PaperPictureStore::drop(const QString& fileName)
+{
+    if (!m_staged.contains(fileName))
         return;
-    const QString dir = folder();
-    for (const QString& name : qAsConst(m_staged))
-        QFile::remove(dir + name + kStaging);
-    m_staged.clear();
+    ::close(m_staged.take(fileName));
+    paperFolder().remove(fileName + kStaging);
 }

@@ -1,15 +1,17 @@
 #pragma once
 
+#include <QMap>
 #include <QPixmap>
 #include <QSize>
 #include <QString>
-#include <QStringList>
 
 #include <functional>
 
 // The question and explanation pictures of the paper being loaded, in the program directory's "PaperData"
 // folder. A picture is fetched under a staging name and takes its own name only when every picture of the
-// paper has arrived, so the folder never holds a part of a picture, nor a picture of a paper that failed.
+// paper has arrived, so the folder never holds a part of a picture, nor a picture of a paper that failed. Both
+// names are the program's own: a file is made new and held open, and what another user put at either name is
+// removed as itself, never written through, nor moved into place as a picture.
 class PaperPictureStore
 {
 public:
@@ -49,5 +51,8 @@ public:
     void discard();
 
 private:
-    QStringList m_staged; // file names
+    // Closes the file of the name and removes its staging name.
+    void drop(const QString& fileName);
+
+    QMap<QString, int> m_staged; // file names and the descriptors of their files
 };

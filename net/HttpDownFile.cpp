@@ -24,7 +24,18 @@ bool HttpDownFile::downFile(const QString& localPath, const QString& url, qint64
         qWarning().noquote() << "****cannot open the download file " + localPath;
         return false;
     }
+    bool givenUp = false;
+    const bool ok = downInto(file, url, maxBytes, deadlineMs, goOn, &givenUp);
+    file.close();
+    if (givenUp)
+        file.remove();
+    return ok;
+}
 
+bool HttpDownFile::downInto(QFileDevice& file, const QString& url, qint64 maxBytes, int deadlineMs,
+                            const std::function<bool()>& goOn, bool* givenUpOut)
+{
+    const QString localPath = file.fileName();
     QNetworkReply* reply = manager->get(TavReplyLimit::plainRequest(QUrl(url, QUrl::TolerantMode)));
     auto* limit = new TavReplyLimit(reply, maxBytes,
                                     [&file](const QByteArray& piece) { return file.write(piece) == piece.size(); });
@@ -34,16 +45,14 @@ bool HttpDownFile::downFile(const QString& localPath, const QString& url, qint64
 
     limit->takeAvailable();
     const bool written = !limit->sinkFailed() && file.flush();
-    const QString writeError = file.errorString();
-    file.close();
     if (givenUp.isEmpty() && !written)
-        givenUp = "cannot write " + localPath + ": " + writeError;
+        givenUp = "cannot write " + localPath + ": " + file.errorString();
     if (givenUp.isEmpty())
         givenUp = limit->refusal();
-    if (!givenUp.isEmpty()) {
+    if (!givenUp.isEmpty())
         qWarning().noquote() << "****download given up, " + givenUp + ": " + url;
-        file.remove();
-    }
+    if (givenUpOut)
+        *givenUpOut = !givenUp.isEmpty();
     const bool ok = succeeded(reply, stalled, !givenUp.isEmpty(), url);
     delete limit; // its sink writes into this call's file
     reply->disconnect(this);

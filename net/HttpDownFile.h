@@ -10,7 +10,7 @@
 #include <functional>
 
 class QEventLoop;
-class QFile;
+class QFileDevice;
 class QNetworkAccessManager;
 
 // Blocking download into a local file for the interface thread: the reply is written into the file as it
@@ -33,6 +33,10 @@ public:
     // the download up the same way.
     bool downFile(const QString& localPath, const QString& url, qint64 maxBytes = -1, int deadlineMs = -1,
                   const std::function<bool()>& goOn = nullptr);
+    // The same into a file the caller opened for writing (one of the program folder's own, made as such), which it
+    // keeps open; givenUp tells whether the download was given up rather than failed.
+    bool downInto(QFileDevice& file, const QString& url, qint64 maxBytes = -1, int deadlineMs = -1,
+                  const std::function<bool()>& goOn = nullptr, bool* givenUp = nullptr);
     static constexpr int kAskMs = 100;
 
     // While set, the teacher's input reaches this window during a download (the window keeps usable only

@@ -1,6 +1,5 @@
 #include "ZUSysCheck.h"
 
-#include "CodeTool.h"
 #include "TAVMemInfo.h"
 #include "TAV_CSTeacherInfo.h"
 #include "TAV_ClassInfo.h"
@@ -9,11 +8,12 @@
 #include "TAV_StudentInfo.h"
 #include "TAV_SubjectInfo.h"
 #include "TAV_TeacherInfo.h"
+#include "TavOwnFolder.h"
+#include "TavProgramFolder.h"
 #include "TavShortWrite.h"
 #include "TavWriteCause.h"
 #include "ZUToolBarSer.h"
 
-#include <QCoreApplication>
 #include <QDebug>
 #include <QList>
 
@@ -122,6 +122,9 @@ void ZUSysCheck::__clearData(QSqlDatabase db, const QString& username)
 
 void ZUSysCheck::clearPaperData()
 {
-    const QString dir = CodeTool::ensureDir(QCoreApplication::applicationDirPath() + "/PaperData/");
-    CodeTool::removeDirRecursively(dir, false);
+    // Only the program's own folder is emptied: a PaperData that is a link or a file is removed as itself for a
+    // fresh folder, and the walk opens each folder below without following links.
+    const TavOwnFolder paper(TavOwnFolder(TavProgramFolder::path()), QStringLiteral("PaperData"),
+                             TavOwnFolder::Make::InPlace);
+    paper.empty();
 }

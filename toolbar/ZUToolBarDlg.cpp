@@ -5,6 +5,8 @@
 #include "HttpDownFile.h"
 #include "PlainFileName.h"
 #include "TAVMemInfo.h"
+#include "TavOwnFolder.h"
+#include "TavProgramFolder.h"
 #include "TavWriteCause.h"
 #include "TavWriteNotice.h"
 #include "ZUFormFrame.h"
@@ -24,7 +26,6 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDebug>
-#include <QDir>
 #include <QFile>
 #include <QFrame>
 #include <QGridLayout>
@@ -38,12 +39,14 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <unistd.h>
+
 namespace {
 
 // True when the file is a picture the bar can draw, judged by its header alone.
-bool isDrawablePicture(const QString& file)
+bool isDrawablePicture(QIODevice* device, const QString& file)
 {
-    const QSize size = QImageReader(file).size();
+    const QSize size = QImageReader(device).size();
     const bool drawable = size.isValid() && !size.isEmpty() && size.width() <= ZUToolBarDlg::kThumbnailMaxSide
         && size.height() <= ZUToolBarDlg::kThumbnailMaxSide;
     if (!drawable)
@@ -382,21 +385,29 @@ void ZUToolBarDlg::__initThumbnail()
     if (teacher.avatar.isEmpty())
         return;
 
-    const QString dir = CodeTool::ensureDir(QCoreApplication::applicationDirPath() + "/Thumbnails/");
-    const QString file = QDir::fromNativeSeparators(dir + PlainFileName::make(teacher.username, "teacher") + ".jpg");
+    // The folder and its files are the program's own: what another user put at their names is never followed.
+    const TavOwnFolder thumbnails(TavOwnFolder(TavProgramFolder::path()), QStringLiteral("Thumbnails"),
+                                  TavOwnFolder::Make::InPlace);
+    const QString name = PlainFileName::make(teacher.username, "teacher") + ".jpg";
+    const QString file = thumbnails.filePath(name);
     if (TAVMemInfo::getInstance()->onlineFlag) {
-        const QString tmp = dir + "tmp.png";
-        if (HttpDownFile::getInstance()->downFile(tmp, teacher.avatar, kThumbnailMaxBytes, kThumbnailDeadlineMs)
-            && isDrawablePicture(tmp)) {
-            QFile::remove(file);
-            QFile::rename(tmp, file);
+        const QString staged = QStringLiteral("tmp.png");
+        const int fd = thumbnails.createFile(staged, O_RDWR);
+        QFile tmp(thumbnails.filePath(staged));
+        const bool kept = fd >= 0 && tmp.open(fd, QIODevice::ReadWrite, QFileDevice::DontCloseHandle)
+            && HttpDownFile::getInstance()->downInto(tmp, teacher.avatar, kThumbnailMaxBytes, kThumbnailDeadlineMs)
+            && tmp.seek(0) && isDrawablePicture(&tmp, file) && thumbnails.place(fd, staged, name);
+        tmp.close();
+        if (fd >= 0)
+            ::close(fd);
+        if (kept)
             m_thumbnail->setPixmap(QPixmap(file));
-        } else {
-            QFile::remove(tmp);
-        }
+        else
+            thumbnails.remove(staged);
         return;
     }
-    if (QFile::exists(file) && isDrawablePicture(file))
+    QFile stored(file);
+    if (stored.open(QIODevice::ReadOnly) && isDrawablePicture(&stored, file))
         m_thumbnail->setPixmap(QPixmap(file));
 }
 

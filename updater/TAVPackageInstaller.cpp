@@ -1,5 +1,6 @@
 #include "TAVPackageInstaller.h"
 
+#include "TavOwnFolder.h"
 #include "ZUTAVUpdate.h"
 
 #include <QDebug>
@@ -10,6 +11,8 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QThread>
+
+#include <unistd.h>
 
 namespace {
 
@@ -162,9 +165,14 @@ bool TAVPackageInstaller::install(const QString& archivePath, const QString& pro
     m_programDir = programDir;
     // Whatever arrived that is not a package we can unpack (an empty body, an error page served as the package,
     // a damaged archive) fails the same way.
-    QFile archive(archivePath);
-    if (!archive.open(QIODevice::ReadOnly)) {
-        *error = archive.errorString();
+    // Opened as the package the updater made, never through a link put at its name meanwhile.
+    const QFileInfo package(archivePath);
+    const int fd = TavOwnFolder(package.absolutePath()).openFile(package.fileName(), O_RDONLY);
+    QFile archive;
+    if (fd < 0 || !archive.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        *error = QStringLiteral("the package is no file of the update's own: ") + qt_error_string(errno);
+        if (fd >= 0)
+            ::close(fd);
         return false;
     }
     if (!Lib7z::isSupportedArchive(&archive)) {

@@ -4,6 +4,7 @@
 #include "CodeTool.h"
 #include "Lib7z.h"
 #include "TAVPackageInstaller.h"
+#include "TavOwnFolder.h"
 #include "TavProxySetting.h"
 #include "TavReplyLimit.h"
 #include "TavSingleInstance.h"
@@ -32,6 +33,8 @@
 #include <QTimer>
 #include <QTranslator>
 #include <QUrl>
+
+#include <unistd.h>
 
 const char* const ZUTAVUpdate::kVersionServer = "http://version.dovane.cn";
 const char* const ZUTAVUpdate::kSignKey = "7e3a90c41bd8f25a06c9e1b47d2f8a53";
@@ -161,6 +164,11 @@ void ZUTAVUpdate::start(int argc, char** argv)
     m_version = version;
     m_archivePath = m_programDir + "/TAVUpdate" + m_version + ".7z";
     DownloadFile();
+    if (!m_archive) {
+        failDownload(tr("The update package cannot be saved in the program folder. Please ask the administrator to "
+                        "check the program folder; the log names the file concerned."));
+        return;
+    }
     requestPackage(QString::fromLocal8Bit(argv[1]));
 }
 
@@ -276,15 +284,29 @@ void ZUTAVUpdate::RequestNewestVersion(QNetworkReply* version_reply)
     m_version = server;
     m_archivePath = m_programDir + "/TAVUpdate" + m_version + ".7z";
     DownloadFile();
+    if (!m_archive) {
+        failDownload(tr("The update package cannot be saved in the program folder. Please ask the administrator to "
+                        "check the program folder; the log names the file concerned."));
+        return;
+    }
     requestPackage(values.value("url"));
 }
 
 void ZUTAVUpdate::DownloadFile()
 {
     delete m_archive;
-    m_archive = new QFile(m_archivePath);
-    if (!m_archive->open(QIODevice::WriteOnly | QIODevice::Truncate))
-        qWarning() << "****cannot open the package file" << m_archivePath << m_archive->errorString();
+    m_archive = nullptr;
+    // Made new in the program folder, which every user may write: what stands at the name is removed as itself,
+    // never written through.
+    const int fd = TavOwnFolder(m_programDir).createFile(QFileInfo(m_archivePath).fileName(), O_WRONLY);
+    m_archive = new QFile;
+    if (fd < 0 || !m_archive->open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
+        qWarning() << "****cannot make the package file" << m_archivePath << qt_error_string(errno);
+        if (fd >= 0)
+            ::close(fd);
+        delete m_archive;
+        m_archive = nullptr;
+    }
 }
 
 void ZUTAVUpdate::HttpFinished()
@@ -451,14 +473,15 @@ void ZUTAVUpdate::cancelDownload()
     m_reply->abort(); // ends in HttpFinished as a failed download
 }
 
-void ZUTAVUpdate::failDownload()
+void ZUTAVUpdate::failDownload(const QString& text)
 {
     hide();
     delete m_archive;
     m_archive = nullptr;
     if (!m_archivePath.isEmpty())
         QFile::remove(m_archivePath);
-    showMessage(QMessageBox::Warning, tr("Information"), tr("Download failed, please try again."), false);
+    showMessage(QMessageBox::Warning, tr("Information"),
+                text.isEmpty() ? tr("Download failed, please try again.") : text, false);
     // Started by the main program, which ended for the update: it must come back, and offers the update again
     // at its next version check.
     if (!m_manualMode)

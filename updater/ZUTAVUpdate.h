@@ -79,7 +79,8 @@ private:
     void __installFinished(bool installed, const QString& error);
     void showProgress(const QString& prefix, qint64 done, qint64 total);
     void cancelDownload();
-    void failDownload();
+    // Tells the teacher the update stops, with the text given or that the download failed.
+    void failDownload(const QString& text = QString());
     void refuseUpdate();
     void restartProgram() const;
     static void showMessage(int icon, const QString& title, const QString& text, bool yesButton);

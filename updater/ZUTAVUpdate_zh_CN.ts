@@ -43,6 +43,10 @@
         <translation>下载失败，请重试。</translation>
     </message>
     <message>
+        <source>The update package cannot be saved in the program folder. Please ask the administrator to check the program folder; the log names the file concerned.</source>
+        <translation>无法在程序目录中保存更新包。请联系管理员检查程序目录；日志中列出了相关文件。</translation>
+    </message>
+    <message>
         <source>Update done.</source>
         <translation>更新完成。</translation>
     </message>

@@ -1,26 +1,31 @@
 #include "TavAccess.h"
 
-#include <QFile>
+#include "TavOwnFolder.h"
+
 #include <QFileInfo>
+#include <QtDebug>
+
+#include <sys/stat.h>
 
 bool TavAccess::grantReadWrite(const QString& filePath)
 {
     const QFileInfo file(filePath);
-    if (!file.exists() || !file.isFile())
+    const TavOwnFolder folder(file.absolutePath());
+    struct stat entered;
+    if (!folder.isValid() || ::fstat(folder.descriptor(), &entered) != 0)
         return false;
-
-    const QFile::Permissions folder = QFileInfo(file.absolutePath()).permissions();
-    // Only the owner/group/other bits: the "user" bits describe the calling process, not the file.
-    const QFile::Permissions mask = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup
-        | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
-    QFile::Permissions wanted = file.permissions() & mask;
-    if (folder & QFile::ExeOwner)
-        wanted |= QFile::ReadOwner | QFile::WriteOwner;
-    if (folder & QFile::ExeGroup)
-        wanted |= QFile::ReadGroup | QFile::WriteGroup;
-    if (folder & QFile::ExeOther)
-        wanted |= QFile::ReadOther | QFile::WriteOther;
-    if (wanted == (file.permissions() & mask))
+    mode_t rights = 0;
+    if (entered.st_mode & S_IXUSR)
+        rights |= S_IRUSR | S_IWUSR;
+    if (entered.st_mode & S_IXGRP)
+        rights |= S_IRGRP | S_IWGRP;
+    if (entered.st_mode & S_IXOTH)
+        rights |= S_IROTH | S_IWOTH;
+    TavOwnFolder::Found found;
+    if (folder.addRights(file.fileName(), rights, &found))
         return true;
-    return QFile::setPermissions(filePath, wanted);
+    if (found != TavOwnFolder::Found::Link)
+        return false;
+    qWarning().noquote() << "****" + filePath + " is a link: what it points to keeps the rights its owner gave it";
+    return true;
 }

@@ -13,7 +13,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
-#include <ftw.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -45,24 +44,38 @@ mode_t kindAt(const QString& path)
     return ::lstat(QFile::encodeName(path).constData(), &info) == 0 ? (info.st_mode & S_IFMT) : 0;
 }
 
-int removeStep(const char* path, const struct stat*, int type, struct FTW*)
+// The kind of what stands at path below root, reached through real folders only and a link not followed, or 0.
+mode_t kindBelow(const TavOwnFolder& root, const QString& path)
 {
-    return type == FTW_DP ? ::rmdir(path) : ::unlink(path);
+    const QFileInfo file(path);
+    const TavOwnFolder folder(root, file.path());
+    struct stat info;
+    return folder.isValid()
+            && ::fstatat(folder.descriptor(), QFile::encodeName(file.fileName()).constData(), &info,
+                         AT_SYMLINK_NOFOLLOW)
+                == 0
+        ? (info.st_mode & S_IFMT)
+        : 0;
 }
 
-// Removes path and, if it is a real folder, everything below it, on its own disk only. A symbolic link, at the top
-// or below, is removed itself and never followed.
-bool removeTree(const QString& path, QString* error)
+// Removes what stands at name in the target as itself: a folder with everything below it, a link as a link.
+bool removeTree(const TavOwnFolder& target, const QString& name, QString* error)
 {
-    const QByteArray name = QFile::encodeName(path);
-    const mode_t kind = kindAt(path);
-    if (kind == 0)
+    if (name.isEmpty() || target.remove(name))
         return true;
-    const int r = kind == S_IFDIR ? ::nftw(name.constData(), removeStep, 16, FTW_PHYS | FTW_DEPTH | FTW_MOUNT)
-                                  : ::unlink(name.constData());
-    if (r != 0 && standsThere(path)) {
-        *error = systemError(QStringLiteral("Cannot remove \"%1\"").arg(path));
-        return false;
+    *error = systemError(QStringLiteral("Cannot remove \"%1\"").arg(target.filePath(name)));
+    return false;
+}
+
+bool writeAll(int fd, const QByteArray& text)
+{
+    for (qint64 done = 0; done < text.size();) {
+        const ssize_t wrote = ::write(fd, text.constData() + done, size_t(text.size() - done));
+        if (wrote < 0 && errno == EINTR)
+            continue;
+        if (wrote <= 0)
+            return false;
+        done += wrote;
     }
     return true;
 }
@@ -119,7 +132,14 @@ bool isRelativePath(const QString& path)
 
 InstallJournal::InstallJournal(const QString& target)
     : m_target(target)
+    , m_targetFolder(target)
 {
+}
+
+InstallJournal::~InstallJournal()
+{
+    if (m_journalFd >= 0)
+        ::close(m_journalFd);
 }
 
 QString InstallJournal::fileName()
@@ -168,23 +188,24 @@ bool InstallJournal::load(QString* error)
     m_note.clear();
     m_folders.clear();
     m_files.clear();
-    QFile file(journalPath());
-    const mode_t kind = kindAt(file.fileName());
-    if (kind == 0)
+    TavOwnFolder::Found found;
+    const int fd = m_targetFolder.openFile(fileName(), O_RDONLY, &found);
+    if (found == TavOwnFolder::Found::Nothing)
         return true;
     // A link would take the recovery's reads and writes elsewhere.
-    if (kind != S_IFREG) {
-        *error = QStringLiteral("The install journal \"%1\" is no plain file").arg(file.fileName());
+    if (found != TavOwnFolder::Found::Own && found != TavOwnFolder::Found::Refused) {
+        *error = QStringLiteral("The install journal \"%1\" is no plain file").arg(journalPath());
         return false;
     }
-    if (!file.open(QIODevice::ReadOnly)) {
-        *error = QStringLiteral("Cannot read \"%1\": %2").arg(file.fileName(), file.errorString());
+    QFile file;
+    if (fd < 0 || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        *error = systemError(QStringLiteral("Cannot read \"%1\"").arg(journalPath()));
         return false;
     }
     QList<QByteArray> lines = file.readAll().split('\n');
     lines.removeLast(); // a line cut off by a power loss counts as never written
     const auto refuse = [&] {
-        *error = QStringLiteral("The install journal \"%1\" is damaged").arg(file.fileName());
+        *error = QStringLiteral("The install journal \"%1\" is damaged").arg(journalPath());
         return false;
     };
     if (lines.isEmpty() || lines.first() != kHeader)
@@ -227,6 +248,8 @@ bool InstallJournal::load(QString* error)
     if (!ended || m_staging.isEmpty() || m_backup.isEmpty())
         return refuse();
     m_phase = phase;
+    m_stagingFolder = TavOwnFolder(m_targetFolder, m_staging);
+    m_backupFolder = TavOwnFolder(m_targetFolder, m_backup);
     return true;
 }
 
@@ -278,11 +301,13 @@ bool InstallJournal::setAside(QString* keptAs, QString* error)
     return syncPath(m_target, error);
 }
 
-bool InstallJournal::begin(const QString& stagingFolder, const QString& backupFolder, const QStringList& folders,
-                           const QStringList& files, const QString& note, QString* error)
+bool InstallJournal::begin(const TavOwnFolder& stagingFolder, const TavOwnFolder& backupFolder,
+                           const QStringList& folders, const QStringList& files, const QString& note, QString* error)
 {
-    m_staging = QDir(m_target).relativeFilePath(stagingFolder);
-    m_backup = QDir(m_target).relativeFilePath(backupFolder);
+    m_staging = QDir(m_target).relativeFilePath(stagingFolder.path());
+    m_backup = QDir(m_target).relativeFilePath(backupFolder.path());
+    m_stagingFolder = TavOwnFolder(stagingFolder, QString());
+    m_backupFolder = TavOwnFolder(backupFolder, QString());
     m_folders = folders;
     m_files = files;
     m_note = note;
@@ -294,70 +319,76 @@ bool InstallJournal::begin(const QString& stagingFolder, const QString& backupFo
         text += encoded("file", path);
     text += QByteArray(kEnd) + '\n';
 
-    // Staged data first, then the journal under its name whole or not at all.
+    // Staged data first, then the journal under its name whole or not at all, made new under a name of its own.
     if (!syncDisk(m_target, error))
         return false;
-    const QString written = journalPath() + QStringLiteral(".new");
-    QFile file(written);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(text) != text.size() || !file.flush()
-        || ::fsync(file.handle()) != 0) {
-        *error = QStringLiteral("Cannot write the install journal \"%1\": %2").arg(written, file.errorString());
-        file.close();
-        QFile::remove(written);
-        return false;
+    const QString written = fileName() + QStringLiteral(".new");
+    const int fd = m_targetFolder.createFile(written, O_RDWR);
+    const bool placed
+        = fd >= 0 && writeAll(fd, text) && ::fsync(fd) == 0 && m_targetFolder.place(fd, written, fileName());
+    if (!placed) {
+        *error = systemError(QStringLiteral("Cannot write the install journal \"%1\"").arg(journalPath()));
+        m_targetFolder.remove(written);
     }
-    file.close();
-    if (!move(written, journalPath(), error))
+    if (fd >= 0)
+        ::close(fd);
+    if (!placed)
         return false;
+    m_journalFd = m_targetFolder.openFile(fileName(), O_WRONLY | O_APPEND);
     m_phase = Installing;
     return syncPath(m_target, error);
 }
 
 bool InstallJournal::makeFolder(const QString& relativeFolder, QString* error)
 {
-    QString path = m_target;
-    for (const QString& part : relativeFolder.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
-        if (part == QLatin1String("."))
-            continue;
-        path += QLatin1Char('/') + part;
-        if (QFileInfo(path).isDir())
-            continue;
-        if (::mkdir(QFile::encodeName(path).constData(), 0755) != 0) {
-            *error = systemError(QStringLiteral("Cannot create the folder \"%1\"").arg(path));
-            return false;
-        }
-    }
-    return true;
+    if (TavOwnFolder(m_targetFolder, relativeFolder, TavOwnFolder::Make::Missing, 0755).isValid())
+        return true;
+    *error = systemError(QStringLiteral("Cannot create the folder \"%1\"").arg(m_target + '/' + relativeFolder));
+    return false;
+}
+
+bool InstallJournal::moveFile(const TavOwnFolder& fromRoot, const QString& from, const TavOwnFolder& toRoot,
+                              const QString& to, QString* error) const
+{
+    const QFileInfo source(from);
+    const QFileInfo target(to);
+    if (TavOwnFolder(fromRoot, source.path())
+            .move(source.fileName(), TavOwnFolder(toRoot, target.path()), target.fileName()))
+        return true;
+    *error
+        = systemError(QStringLiteral("Cannot move \"%1\" to \"%2\"").arg(fromRoot.filePath(from), toRoot.filePath(to)));
+    return false;
 }
 
 bool InstallJournal::placeFile(int index, QString* error)
 {
-    if (!makeFolder(QFileInfo(m_files.at(index)).path(), error))
+    const QString& file = m_files.at(index);
+    if (!makeFolder(QFileInfo(file).path(), error))
         return false;
-    const QString path = destination(index);
-    if (standsThere(path)) {
+    const mode_t kind = kindBelow(m_targetFolder, file);
+    if (kind != 0) {
         // Checked before, but the folder is not ours alone: only a file is moved aside.
-        const QFileInfo info(path);
-        if (info.isSymLink() || !info.isFile()) {
-            *error = QStringLiteral("\"%1\" is in the way").arg(path);
+        if (kind != S_IFREG) {
+            *error = QStringLiteral("\"%1\" is in the way").arg(destination(index));
             return false;
         }
-        if (!move(path, backup(index), error))
+        if (!moveFile(m_targetFolder, file, m_backupFolder, QString::number(index), error))
             return false;
     }
-    return move(staged(index), path, error);
+    return moveFile(m_stagingFolder, file, m_targetFolder, file, error);
 }
 
 bool InstallJournal::appendPhase(const char* line, QString* error)
 {
-    QFile file(journalPath());
     const QByteArray text = QByteArray(line) + '\n';
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append) || file.write(text) != text.size() || !file.flush()
-        || ::fsync(file.handle()) != 0) {
-        *error = QStringLiteral("Cannot write the install journal \"%1\": %2").arg(file.fileName(), file.errorString());
-        return false;
-    }
-    return true;
+    // The journal this object wrote, wherever its name went since; else the one at the name, never a link.
+    const int fd = m_journalFd >= 0 ? m_journalFd : m_targetFolder.openFile(fileName(), O_WRONLY | O_APPEND);
+    const bool written = fd >= 0 && writeAll(fd, text) && ::fsync(fd) == 0;
+    if (!written)
+        *error = systemError(QStringLiteral("Cannot write the install journal \"%1\"").arg(journalPath()));
+    if (fd >= 0 && fd != m_journalFd)
+        ::close(fd);
+    return written;
 }
 
 bool InstallJournal::commit(QString* error)
@@ -378,25 +409,32 @@ bool InstallJournal::rollBack(const std::function<void(const QString&)>& restore
         // The staged file gone means the new one stands in the target: it goes back to the staging folder
         // rather than away, so that a second run finds this file as an untouched one.
         QString stepError;
-        const bool placed = !standsThere(staged(i));
-        if (placed && standsThere(destination(i)) && !move(destination(i), staged(i), &stepError)) {
+        const QString& file = m_files.at(i);
+        const QString aside = QString::number(i);
+        const bool placed = kindBelow(m_stagingFolder, file) == 0;
+        if (placed && kindBelow(m_targetFolder, file) != 0
+            && !moveFile(m_targetFolder, file, m_stagingFolder, file, &stepError)) {
             failures.append(stepError);
             continue;
         }
-        if (standsThere(backup(i)) && !move(backup(i), destination(i), &stepError)) {
+        if (kindBelow(m_backupFolder, aside) != 0
+            && !moveFile(m_backupFolder, aside, m_targetFolder, file, &stepError)) {
             failures.append(stepError);
             continue;
         }
         if (placed && restored)
-            restored(m_files.at(i));
+            restored(file);
     }
     for (int i = m_folders.size() - 1; i >= 0; --i) {
-        const QString path = m_target + QLatin1Char('/') + m_folders.at(i);
+        const QFileInfo folder(m_folders.at(i));
+        const TavOwnFolder parent(m_targetFolder, folder.path());
         // Only the folders this install made: something else that came in their place since, or files put into
         // them since, are not ours, and the folder stays for them.
-        if (::rmdir(QFile::encodeName(path).constData()) != 0 && errno != ENOENT && errno != ENOTDIR
-            && errno != ENOTEMPTY && errno != EEXIST)
-            failures.append(systemError(QStringLiteral("Cannot remove the folder \"%1\"").arg(path)));
+        if (parent.isValid()
+            && ::unlinkat(parent.descriptor(), QFile::encodeName(folder.fileName()).constData(), AT_REMOVEDIR) != 0
+            && errno != ENOENT && errno != ENOTDIR && errno != ENOTEMPTY && errno != EEXIST)
+            failures.append(systemError(
+                QStringLiteral("Cannot remove the folder \"%1\"").arg(m_target + QLatin1Char('/') + m_folders.at(i))));
     }
     if (!failures.isEmpty()) {
         *error = failures.join(QStringLiteral("; "));
@@ -411,10 +449,13 @@ bool InstallJournal::rollBack(const std::function<void(const QString&)>& restore
 bool InstallJournal::finish(QString* error)
 {
     for (const QString& folder : { m_backup, m_staging }) {
-        if (!removeTree(m_target + QLatin1Char('/') + folder, error))
+        if (!removeTree(m_targetFolder, folder, error))
             return false;
     }
-    if (!QFile::remove(journalPath()) && standsThere(journalPath())) {
+    if (m_journalFd >= 0)
+        ::close(m_journalFd);
+    m_journalFd = -1;
+    if (!m_targetFolder.remove(fileName())) {
         *error = QStringLiteral("Cannot remove the install journal \"%1\"").arg(journalPath());
         return false;
     }
@@ -433,8 +474,9 @@ bool InstallJournal::removeOrphans(const QString& target, QString* error)
         patterns << QString::fromLatin1(kStagingPrefix) + QLatin1Char('*')
                  << QString::fromLatin1(kBackupPrefix) + QLatin1Char('*');
     const QStringList names = dir.entryList(patterns, QDir::AllEntries | QDir::Hidden | QDir::System);
+    const TavOwnFolder folder(target);
     for (const QString& name : names) {
-        if (!removeTree(dir.filePath(name), error))
+        if (!removeTree(folder, name, error))
             return false;
     }
     return names.isEmpty() || syncPath(target, error);

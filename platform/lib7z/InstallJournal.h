@@ -1,5 +1,7 @@
 #pragma once
 
+#include "TavOwnFolder.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -11,13 +13,17 @@
 // the files themselves, since every move is a rename.
 //
 // Each file i moves the file already at target/files[i] (if any) to backup/i, then staging/files[i] to
-// target/files[i]. Both folders lie in the target, on its disk.
+// target/files[i]. Both folders lie in the target, on its disk. Every user may write the target: the journal and
+// the folders are reached through descriptors, never through a link put at their names meanwhile.
 class InstallJournal
 {
 public:
     enum Phase { None, Installing, Committed, RolledBack };
 
     explicit InstallJournal(const QString& target);
+    ~InstallJournal();
+    InstallJournal(const InstallJournal&) = delete;
+    InstallJournal& operator=(const InstallJournal&) = delete;
 
     static QString fileName();
     // True when anything an install leaves in target while it runs is there: the journal, a staging or backup folder.
@@ -39,7 +45,7 @@ public:
 
     // Writes and syncs the plan, with the staged data, before anything below the target is changed. folders are
     // the folders to create, parents first; every file must already stand in the staging folder.
-    bool begin(const QString& stagingFolder, const QString& backupFolder, const QStringList& folders,
+    bool begin(const TavOwnFolder& stagingFolder, const TavOwnFolder& backupFolder, const QStringList& folders,
                const QStringList& files, const QString& note, QString* error);
     // Creates the missing folders of relativeFolder, which must be among the planned folders.
     bool makeFolder(const QString& relativeFolder, QString* error);
@@ -67,8 +73,15 @@ private:
     QString staged(int index) const;
     QString backup(int index) const;
     bool appendPhase(const char* line, QString* error);
+    // Moves file index from one of the folders to another, each given as its root and the file's path below it.
+    bool moveFile(const TavOwnFolder& fromRoot, const QString& from, const TavOwnFolder& toRoot, const QString& to,
+                  QString* error) const;
 
     QString m_target;
+    TavOwnFolder m_targetFolder;
+    TavOwnFolder m_stagingFolder;
+    TavOwnFolder m_backupFolder;
+    int m_journalFd = -1; // the journal this object wrote, appended to as it is
     Phase m_phase = None;
     QString m_staging; // folder names below the target
     QString m_backup;

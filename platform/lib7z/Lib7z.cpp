@@ -3,6 +3,7 @@
 #include "ArchiveEntryName.h"
 #include "InstallJournal.h"
 #include "InstallPathRule.h"
+#include "TavOwnFolder.h"
 
 #include <QDir>
 #include <QFile>
@@ -10,7 +11,6 @@
 #include <QFileInfo>
 #include <QSet>
 #include <QStorageInfo>
-#include <QTemporaryDir>
 #include <QVector>
 
 #include <archive.h>
@@ -24,12 +24,18 @@
 #include <functional>
 #include <langinfo.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
 const char kSignature[] = { '7', 'z', '\xBC', '\xAF', '\x27', '\x1C' };
 const qint64 kBlockSize = 64 * 1024;
+
+QString systemError(const QString& what)
+{
+    return QStringLiteral("%1: %2").arg(what, qt_error_string(errno));
+}
 
 using Lib7z::Entry;
 
@@ -163,7 +169,8 @@ public:
     }
 
     // Writes no more than the header announced, so that the checked total holds.
-    bool copyData(QFile& out, qint64 announced, const std::function<void(qint64)>& written, QString* error)
+    bool copyData(QFile& out, const QString& name, qint64 announced, const std::function<void(qint64)>& written,
+                  QString* error)
     {
         for (;;) {
             const void* block = nullptr;
@@ -174,16 +181,16 @@ public:
                 return true;
             // A CRC mismatch comes back as a warning: the data is damaged.
             if (r != ARCHIVE_OK) {
-                *error = QStringLiteral("Cannot unpack \"%1\": %2").arg(out.fileName(), lastError());
+                *error = QStringLiteral("Cannot unpack \"%1\": %2").arg(name, lastError());
                 return false;
             }
             if (offset < 0 || offset > announced || qint64(size) > announced - offset) {
-                *error = QStringLiteral("\"%1\" unpacks to more than its announced size").arg(out.fileName());
+                *error = QStringLiteral("\"%1\" unpacks to more than its announced size").arg(name);
                 return false;
             }
             if ((offset != out.pos() && !out.seek(offset))
                 || (size > 0 && out.write(static_cast<const char*>(block), qint64(size)) != qint64(size))) {
-                *error = QStringLiteral("Cannot write \"%1\": %2").arg(out.fileName(), out.errorString());
+                *error = QStringLiteral("Cannot write \"%1\": %2").arg(name, out.errorString());
                 return false;
             }
             written(qint64(size));
@@ -264,13 +271,43 @@ private:
     qint64 m_reported = 0;
 };
 
-bool stage(QFileDevice* archive, const QVector<Entry>& entries, const QString& target, const QString& staging,
+// A folder of the install's own, made new in the target: every user may write the target, so it is held by its
+// descriptor from its making on. Removed again, as itself, unless kept.
+class WorkFolder
+{
+public:
+    WorkFolder(const TavOwnFolder& target, const QString& prefix)
+        : m_target(target)
+        , m_folder(TavOwnFolder::makeNew(target, prefix, 0700, &m_name))
+    {
+    }
+    ~WorkFolder()
+    {
+        if (!m_kept && m_folder.isValid())
+            m_target.remove(m_name);
+    }
+    WorkFolder(const WorkFolder&) = delete;
+    WorkFolder& operator=(const WorkFolder&) = delete;
+
+    const TavOwnFolder& folder() const { return m_folder; }
+    void keep() { m_kept = true; }
+
+private:
+    const TavOwnFolder& m_target;
+    QString m_name;
+    TavOwnFolder m_folder;
+    bool m_kept = false;
+};
+
+// Unpacks every entry into the staging folder, through its descriptor: a link put at its name, or at a name in it,
+// is never written through.
+bool stage(QFileDevice* archive, const QVector<Entry>& entries, const QString& target, const TavOwnFolder& staging,
            ProgressReport& progress, QString* error)
 {
     Reader reader(archive);
     if (!reader.open(error))
         return false;
-    const QDir stagingDir(staging);
+    QSet<QString> staged;
     for (const Entry& expected : entries) {
         Entry entry;
         const int r = reader.next(entry, error);
@@ -281,9 +318,9 @@ bool stage(QFileDevice* archive, const QVector<Entry>& entries, const QString& t
             *error = QStringLiteral("The archive changed while it was unpacked");
             return false;
         }
-        const QString path = staging + QLatin1Char('/') + entry.relativePath;
+        const QString path = staging.filePath(entry.relativePath);
         if (entry.isDirectory) {
-            if (!stagingDir.mkpath(entry.relativePath)) {
+            if (!TavOwnFolder(staging, entry.relativePath, TavOwnFolder::Make::Missing).isValid()) {
                 *error = QStringLiteral("Cannot create the folder \"%1\"").arg(path);
                 return false;
             }
@@ -291,34 +328,35 @@ bool stage(QFileDevice* archive, const QVector<Entry>& entries, const QString& t
                 return false;
             continue;
         }
-        if (!stagingDir.mkpath(QFileInfo(entry.relativePath).path())) {
+        const QFileInfo relative(entry.relativePath);
+        const TavOwnFolder folder(staging, relative.path(), TavOwnFolder::Make::Missing);
+        if (!folder.isValid()) {
             *error = QStringLiteral("Cannot create the folder of \"%1\"").arg(path);
             return false;
         }
-        QFile out(path);
-        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-            *error = QStringLiteral("Cannot create \"%1\": %2").arg(path, out.errorString());
+        // A name the archive holds twice: the later one counts.
+        if (staged.contains(entry.relativePath))
+            folder.remove(relative.fileName());
+        staged.insert(entry.relativePath);
+        const int fd = folder.createFile(relative.fileName(), O_WRONLY, 0600);
+        QFile out;
+        if (fd < 0 || !out.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
+            *error = QStringLiteral("Cannot create \"%1\": %2").arg(path, qt_error_string(errno));
+            if (fd >= 0)
+                ::close(fd);
             return false;
         }
         if (!reader.copyData(
-                out, expected.size, [&progress](qint64 bytes) { progress.add(bytes); }, error))
+                out, path, expected.size, [&progress](qint64 bytes) { progress.add(bytes); }, error))
             return false;
-        out.close();
-        if (out.error() != QFileDevice::NoError) {
-            *error = QStringLiteral("Cannot write \"%1\": %2").arg(path, out.errorString());
-            return false;
-        }
         // Packages made on Windows carry no mode: a program being replaced stays executable.
         const QFileInfo current(target + QLatin1Char('/') + entry.relativePath);
         const bool executable = expected.executable || (current.isFile() && current.isExecutable());
-        QFile::Permissions permissions = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser
-            | QFile::ReadGroup | QFile::ReadOther;
-        if (executable)
-            permissions |= QFile::ExeOwner | QFile::ExeUser | QFile::ExeGroup | QFile::ExeOther;
-        if (!out.setPermissions(permissions)) {
-            *error = QStringLiteral("Cannot set the permissions of \"%1\"").arg(path);
+        if (!out.flush() || ::fchmod(fd, executable ? 0755 : 0644) != 0) {
+            *error = QStringLiteral("Cannot write \"%1\": %2").arg(path, qt_error_string(errno));
             return false;
         }
+        out.close();
     }
     Entry extra;
     const int r = reader.next(extra, error);
@@ -402,12 +440,12 @@ bool undo(InstallJournal& journal, Lib7z::ExtractCallback* callback, QString* er
 
 // Renames replace the directory entry, so a running program keeps its old file until it ends. The journal on disk
 // lets a failure part-way, or a kill, put back every file replaced so far.
-bool install(const QVector<Entry>& entries, const QString& target, QTemporaryDir& staging,
-             Lib7z::ExtractCallback* callback, QString* error)
+bool install(const QVector<Entry>& entries, const QString& target, const TavOwnFolder& targetFolder,
+             WorkFolder& staging, Lib7z::ExtractCallback* callback, QString* error)
 {
-    QTemporaryDir backups(target + QStringLiteral("/.lib7z-backup-XXXXXX"));
-    if (!backups.isValid()) {
-        *error = QStringLiteral("Cannot create a backup folder in \"%1\": %2").arg(target, backups.errorString());
+    WorkFolder backups(targetFolder, QStringLiteral(".lib7z-backup-"));
+    if (!backups.folder().isValid()) {
+        *error = systemError(QStringLiteral("Cannot create a backup folder in \"%1\"").arg(target));
         return false;
     }
     QStringList files;
@@ -420,12 +458,12 @@ bool install(const QVector<Entry>& entries, const QString& target, QTemporaryDir
     InstallJournal journal(target);
     const QString note = callback ? callback->journalNote() : QString();
     const bool begun
-        = journal.begin(staging.path(), backups.path(), missingFolders(entries, target), files, note, error);
+        = journal.begin(staging.folder(), backups.folder(), missingFolders(entries, target), files, note, error);
     if (journal.phase() == InstallJournal::None)
         return false;
     // From here the journal owns both folders.
-    staging.setAutoRemove(false);
-    backups.setAutoRemove(false);
+    staging.keep();
+    backups.keep();
     if (!begun)
         return undo(journal, callback, error);
     int placed = 0;
@@ -591,15 +629,17 @@ bool extractArchive(QFileDevice* archive, const QString& targetDirectory, Extrac
         return false;
 
     // A damaged body is found while staging, before any file of the installation is touched.
-    QTemporaryDir staging(target + QStringLiteral("/.lib7z-staging-XXXXXX"));
-    if (!staging.isValid()) {
-        *error = QStringLiteral("Cannot create a staging folder in \"%1\": %2").arg(target, staging.errorString());
+    const TavOwnFolder targetFolder(target);
+    WorkFolder staging(targetFolder, QStringLiteral(".lib7z-staging-"));
+    if (!staging.folder().isValid()) {
+        *error = systemError(QStringLiteral("Cannot create a staging folder in \"%1\"").arg(target));
         return false;
     }
     ProgressReport progress(callback, totalBytes);
-    if (!stage(archive, entries, target, staging.path(), progress, error) || !checkDestinations(target, entries, error))
+    if (!stage(archive, entries, target, staging.folder(), progress, error)
+        || !checkDestinations(target, entries, error))
         return false;
-    return install(entries, target, staging, callback, error);
+    return install(entries, target, targetFolder, staging, callback, error);
 }
 
 bool recoverInstall(const QString& targetDirectory, ExtractCallback* callback, QString* errorText)

@@ -1,10 +1,14 @@
 #include "Rf21xSimulator.h"
 
+#include "TavOwnFolder.h"
+
 #include <QDebug>
 #include <QFile>
+#include <QFileInfo>
 #include <QMutexLocker>
 #include <QRandomGenerator>
-#include <QSaveFile>
+
+#include <unistd.h>
 
 Rf21xSimulator* Rf21xSimulator::instance()
 {
@@ -566,12 +570,24 @@ void Rf21xSimulator::saveNumbers()
 {
     if (m_numbersFile.isEmpty())
         return;
-    QSaveFile file(m_numbersFile);
     QByteArray lines;
     for (int keypad : qAsConst(m_renumbered))
         lines += QByteArray::number(keypad) + '\n';
-    if (!file.open(QIODevice::WriteOnly) || file.write(lines) != lines.size() || !file.commit())
+    // A file of the program folder's own, made new and then put in place: a link at either name is never followed.
+    const QFileInfo numbers(m_numbersFile);
+    const TavOwnFolder folder(numbers.absolutePath());
+    const QString staged = numbers.fileName() + QStringLiteral(".new");
+    QFile file;
+    const int fd = folder.createFile(staged, O_WRONLY);
+    const bool kept = fd >= 0 && file.open(fd, QIODevice::WriteOnly, QFileDevice::DontCloseHandle)
+        && file.write(lines) == lines.size() && file.flush() && folder.place(fd, staged, numbers.fileName());
+    file.close();
+    if (fd >= 0)
+        ::close(fd);
+    if (!kept) {
+        folder.remove(staged);
         qWarning().noquote() << "****simulated keypads cannot keep their numbers in" << m_numbersFile;
+    }
 }
 
 void Rf21xSimulator::releaseDueMessages()
