@@ -752,7 +752,7 @@ private slots:
     }
 
     // The program is killed while the lesson's end waits for the file: the next start writes it, and the lesson
-    // goes up once, whole, with the name the teacher gave it.
+    // goes up at once, whole, with the name the teacher gave it.
     void lessonEndWaitingAtAKillGoesUpAfterTheNextStart()
     {
         QProcess child;
@@ -771,16 +771,17 @@ private slots:
         }
         QVERIFY(committedValue("select endTime from TAV_ClassRecord").isNull());
 
-        // The next start.
+        // The next start, its upload thread made before the file opens and started after, as the program does; its
+        // cycle is minutes away.
         resetTeacherState();
+        AutoUploadThread::getInstance()->setPeriodMs(AutoUploadThread::kPeriodMs);
         QVERIFY(TAVDatabase::getInstance()->openLocalDb());
-        QTRY_COMPARE_WITH_TIMEOUT(
-            committedValue("select recordName from TAV_ClassRecord where endTime is not null").toString(),
-            QString("杀前课"), kEventBoundMs);
+        AutoUploadThread::getInstance()->start();
+        // Written, sent and dropped, the login still to come.
+        QTRY_COMPARE_WITH_TIMEOUT(committedValue("select count(*) from TAV_ClassRecord").toInt(), 0, kEventBoundMs);
         QVERIFY(loginDemoTeacher());
         m_bar->onShow();
         QCOMPARE(status(), QString("未使用"));
-        QVERIFY(uploadedAll(10000));
         QCOMPARE(m_service.uploadedDocuments().size(), 1);
         const UploadedDocument upload = m_service.uploadedDocuments().first();
         QCOMPARE(upload.flag, QString("1"));
