@@ -90,7 +90,8 @@ Words wordsFor(const QList<TavWriteBehind::Unwritten>& left, int cause)
         recorded.removeAll(what);
     if (recorded.isEmpty() && lost.isEmpty())
         return {};
-    const TavWriteCause::Cause why = cause == TavWriteCause::None ? TavWriteCause::Other : TavWriteCause::Cause(cause);
+    // No try failed, and still it is not in: a try the wait cut off, or writes it did not reach.
+    const TavWriteCause::Cause why = cause == TavWriteCause::None ? TavWriteCause::Slow : TavWriteCause::Cause(cause);
     const QString separator = tr("、");
     QString text;
     if (!lost.isEmpty())

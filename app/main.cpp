@@ -131,6 +131,9 @@ int main(int argc, char* argv[])
     qDebug() << "addLibraryPath";
     QCoreApplication::addLibraryPath("./plugins");
 
+    // Before the file opens: a lesson end the start writes from what the last run left goes up at once.
+    AutoUploadThread::getInstance();
+
     qDebug() << "createDb";
     TAVDatabase* database = TAVDatabase::getInstance();
     DatabaseNotice::install();

@@ -20,6 +20,21 @@
 #include <QTimer>
 #include <QUrl>
 
+AutoUploadThread::AutoUploadThread()
+{
+    // From the writer's thread, the moment the end is in; the thread sends it as it starts when it is not running yet.
+    connect(
+        TavWriteBehind::getInstance(), &TavWriteBehind::written, this,
+        [this](TavWrite::Kind kind, int localRecordID, int) {
+            if (kind != TavWrite::LessonEnd)
+                return;
+            qDebug().noquote() << QStringLiteral("lesson record %1 has ended in the file, the upload thread sends it")
+                                      .arg(localRecordID);
+            sendNow(localRecordID);
+        },
+        Qt::DirectConnection);
+}
+
 void AutoUploadThread::setPeriodMs(int ms)
 {
     m_periodMs = ms;

@@ -19,7 +19,8 @@ class QTimer;
 
 // Sends the lesson records in the background: every period it takes the oldest stored lesson record,
 // uploads what is pending of it, marks what the service accepted, and drops a closed lesson once nothing
-// is left. A lesson whose end came into the file late goes at once, out of turn (sendNow()). Rows are marked
+// is left. A lesson whose end the writer puts into the file late, in the run or from what the last run left
+// beside the file, goes at once, out of turn (sendNow()). Rows are marked
 // or deleted only after the service confirmed; any failure leaves them for the next cycle. Uses its own
 // network access and its own database connection, both made in the thread.
 class AutoUploadThread : public QThread
@@ -58,7 +59,7 @@ private slots:
 
 private:
     friend class TavSingleton<AutoUploadThread>;
-    AutoUploadThread() = default;
+    AutoUploadThread();
 
     // Sends what is pending of a lesson: the one noted to go now, or (-1) the oldest stored one.
     void sendLesson(int noted);

@@ -31,6 +31,7 @@ void ZULoginSer::saveLogin(int autologin, const QString& username, const QString
     if (m_forgetAgain)
         m_forgetAgain->stop();
     m_forgetWaits = TavWriteCause::None;
+    m_forgetsAutoLogin = false;
     const QString cause = ZULoginStore::getInstance()->saveLogin(autologin, username, password);
     if (!cause.isEmpty()) {
         if (m_notStored.isEmpty())
@@ -50,6 +51,16 @@ void ZULoginSer::clearLogin()
         m_forgetAgain->setInterval(kForgetAgainMs);
         connect(m_forgetAgain, &QTimer::timeout, this, [this] { forgetLogin(); });
     }
+    // What the program last stored, as it keeps it beside the file.
+    const TAVMemInfo* mem = TAVMemInfo::getInstance();
+    const bool automatic = mem->autoLogin && !mem->loginUserName.isEmpty() && !mem->password.isEmpty();
+    const bool saved = mem->autoLogin || !mem->loginUserName.isEmpty() || !mem->password.isEmpty() || mem->lastClass;
+    if (!saved && !m_forgetAgain->isActive()) {
+        m_forgetWaits = TavWriteCause::None;
+        m_forgetsAutoLogin = false;
+        return;
+    }
+    m_forgetsAutoLogin = m_forgetsAutoLogin || automatic;
     forgetLogin();
 }
 
@@ -65,6 +76,7 @@ void ZULoginSer::forgetLogin()
     }
     if (write.commit()) {
         m_forgetWaits = TavWriteCause::None;
+        m_forgetsAutoLogin = false;
         m_forgetAgain->stop();
         return;
     }

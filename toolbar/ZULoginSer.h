@@ -28,10 +28,12 @@ public:
     // Stored on the login store's thread; the caller's event loop turns meanwhile.
     void saveLogin(int autologin, const QString& username, const QString& password);
     // Forgets the saved login, waiting a moment at most for another program holding the file; while the file
-    // refuses, it is tried again each second until it goes in or a login is saved anew.
+    // refuses, it is tried again each second until it goes in or a login is saved anew. Nothing is written when
+    // nothing is saved.
     void clearLogin();
-    // Why the saved login still waits to be forgotten; None once it is.
-    TavWriteCause::Cause forgetWaits() const { return m_forgetWaits; }
+    // Why the next start would still log in by itself: the saved automatic login waits to be forgotten. None once
+    // it is, and when the login saved was not an automatic one.
+    TavWriteCause::Cause autoLoginWaits() const { return m_forgetsAutoLogin ? m_forgetWaits : TavWriteCause::None; }
     bool checkOfflineLogin(const QString& username, const QString& password);
     QString errorText(const QString& errorCode) const;
     // A reply that is too large, or whose payload fails TAVDataParse::checkLoginData, is a server error: Refused
@@ -57,5 +59,7 @@ private:
     void forgetLogin();
 
     TavWriteCause::Cause m_forgetWaits = TavWriteCause::None;
+    // What waits to be forgotten would log in by itself at the next start.
+    bool m_forgetsAutoLogin = false;
     QTimer* m_forgetAgain = nullptr;
 };

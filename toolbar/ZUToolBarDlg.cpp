@@ -606,7 +606,8 @@ void ZUToolBarDlg::on_logoutBtn_clicked()
     login->clearLoginStartInput();
     login->showInputPanel();
     login->show();
-    const TavWriteCause::Cause waits = ZULoginSer::getInstance()->forgetWaits();
+    // Said only of a login that would go on by itself at the next start.
+    const TavWriteCause::Cause waits = ZULoginSer::getInstance()->autoLoginWaits();
     if (waits != TavWriteCause::None)
         ZUTAVAutoMsg::getInstance()->showMessage(tr("信息"),
                                                  tr("自动登录暂未取消：%1。\n%2，之后将自动取消。")

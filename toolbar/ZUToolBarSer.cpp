@@ -57,9 +57,8 @@ bool lockUploadMutex(QMutex* mutex, int ms)
 
 ZUToolBarSer::ZUToolBarSer()
 {
-    // Queued: the writer tells from its own thread.
-    connect(TavWriteBehind::getInstance(), &TavWriteBehind::written, this,
-            [this](TavWrite::Kind kind, int localRecordID, int) { endWritten(kind, localRecordID); });
+    // The upload thread listens for the ends the writer puts in late, before the first is handed over.
+    AutoUploadThread::getInstance();
 }
 
 bool ZUToolBarSer::loadClassInfo(int classID, const QString& username, TavWriteCause::Cause* cause)
@@ -172,23 +171,11 @@ bool ZUToolBarSer::closeClassRecord(int localRecordID, const QString& name, cons
     }
     // The writer keeps it, also across a restart, until the file takes it, after the writes of the lesson that
     // wait before it.
-    m_sendWhenEnded.insert(localRecordID);
     TavWriteBehind::getInstance()->hand(TavLessonEndWrite::make(localRecordID, record.UUID, name, end));
     qWarning().noquote() << QStringLiteral("****lesson record %1 ends once the database file takes its end; it is "
                                            "sent then")
                                 .arg(localRecordID);
     return false;
-}
-
-void ZUToolBarSer::endWritten(TavWrite::Kind kind, int localRecordID)
-{
-    if (kind != TavWrite::LessonEnd || !m_sendWhenEnded.remove(localRecordID))
-        return;
-    // Sent by the upload thread, on its own connection: the next lesson may be under way here, and the send's
-    // reads and writes may meet another program's lock.
-    qDebug().noquote()
-        << QStringLiteral("lesson record %1 has ended in the file, the upload thread sends it").arg(localRecordID);
-    AutoUploadThread::getInstance()->sendNow(localRecordID);
 }
 
 bool ZUToolBarSer::uploadClassRecord(int localRecordID)

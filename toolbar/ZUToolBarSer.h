@@ -2,12 +2,10 @@
 
 #include "ClassRecordRow.h"
 #include "Singleton.h"
-#include "TavWrite.h"
 #include "TavWriteCause.h"
 
 #include <QDateTime>
 #include <QObject>
-#include <QSet>
 #include <QSqlDatabase>
 #include <QString>
 
@@ -45,9 +43,5 @@ private:
     friend class TavSingleton<ZUToolBarSer>;
     ZUToolBarSer();
 
-    void endWritten(TavWrite::Kind kind, int localRecordID);
-
-    // Lessons whose end went to the writer: each goes to the upload thread once its end is in the file.
-    QSet<int> m_sendWhenEnded;
     bool m_uploading = false;
 };

@@ -320,7 +320,7 @@ void TestWritesAtQuit::quitOnAFullDiskKeepsTheRoundForTheNextStart()
 }
 
 // Every fsync takes three seconds: the right answer, whose write is still under way at the quit, is not counted as
-// written, and the next start writes it.
+// written, the teacher is told the disk is slow, and the next start writes it.
 void TestWritesAtQuit::quitWithAWriteStillOnASlowDiskCountsItUnwritten()
 {
     const int record = openLesson();
@@ -332,7 +332,8 @@ void TestWritesAtQuit::quitWithAWriteStillOnASlowDiskCountsItUnwritten()
     }
     QVERIFY(quit.ended);
     QCOMPARE(quit.boxes, 1);
-    QVERIFY2(quit.text.contains(kNextStart), qPrintable(quit.text));
+    QVERIFY2(quit.text.startsWith(TavWriteCause::text(TavWriteCause::Slow)) && quit.text.contains(kNextStart),
+             qPrintable(quit.text));
     // Not torn down under the try: that ended the program at random, in a crash.
     QVERIFY2(quit.log.contains("it is cut off"), qPrintable(quit.log));
     QVERIFY(nextStart());

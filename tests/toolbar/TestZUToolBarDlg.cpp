@@ -5,6 +5,7 @@
 #include "FullDisk.h"
 #include "InterfaceWatch.h"
 #include "OtherProgram.h"
+#include "ScreenGeometry.h"
 #include "StyleSheetProbe.h"
 #include "TAVDatabase.h"
 #include "TAVNetManager.h"
@@ -15,6 +16,8 @@
 #include "ZUFormFrame.h"
 #include "ZUInputDlg.h"
 #include "ZULoginDlg.h"
+#include "ZULoginSer.h"
+#include "ZUTAVAutoMsg.h"
 #include "ZUTipDlg.h"
 #include "ZUToolBarDlg.h"
 #include "ZUToolBarSer.h"
@@ -190,6 +193,8 @@ private slots:
     void initTestCase()
     {
         QVERIFY(startDemoService(m_service));
+        // The notices find room beside the bar and the login dialog as on a classroom screen.
+        QVERIFY(ScreenGeometry::useFullHd());
         m_bar = ZUToolBarDlg::getInstance();
         m_bar->setQuitHandler([this](int code) { m_quitCodes.append(code); });
         for (auto screen :
@@ -634,22 +639,26 @@ private slots:
 
     // Another program holds the file all through the close and long after: the bar answers all the while, proposes
     // the lesson's name, says why the end waits, and the lesson reaches the service once, whole, with its name,
-    // once the file is free.
+    // once the file is free. The log-out's notices are both there to be read, beside the login dialog.
     void closeWhileAnotherProgramHoldsTheFile_data()
     {
         QTest::addColumn<QString>("trigger");
         QTest::addColumn<bool>("readsOn");
-        QTest::newRow("exit") << "exit" << false;
-        QTest::newRow("log-out") << "logout" << false;
-        QTest::newRow("class change") << "class" << false;
+        QTest::addColumn<bool>("automatic"); // the teacher had ticked 自动登录
+        QTest::newRow("exit") << "exit" << false << true;
+        QTest::newRow("log-out") << "logout" << false << true;
+        // Nothing would log in by itself at the next start: the teacher hears of the lesson alone.
+        QTest::newRow("log-out, 自动登录 never ticked") << "logout" << false << false;
+        QTest::newRow("class change") << "class" << false << true;
         // Done writing, it reads on while the lesson is on its way: the send waits for the file, the bar does not.
-        QTest::newRow("exit, then it reads on") << "exit" << true;
+        QTest::newRow("exit, then it reads on") << "exit" << true << true;
     }
 
     void closeWhileAnotherProgramHoldsTheFile()
     {
         QFETCH(QString, trigger);
         QFETCH(bool, readsOn);
+        QFETCH(bool, automatic);
         // The upload thread runs as in the program, its next cycle minutes away: the lesson goes up at once or not
         // at all.
         AutoUploadThread::getInstance()->setPeriodMs(AutoUploadThread::kPeriodMs);
@@ -657,9 +666,11 @@ private slots:
         startLesson(ZUTipDlg::Yes);
         const ClassRecordRow lesson = TAVMemInfo::getInstance()->currentRecord;
         QVERIFY(storeRound(lesson.localRecordID));
-        NoticeWatch told("课程记录已保留在本机");
-        NoticeWatch loginKept("自动登录暂未取消：数据库文件正被其他程序使用");
-        QVERIFY(runOutside("update TAV_AppInfo set autologin = '1', loginusername = ?", { kTeacher }));
+        NoticeWatch told("课程记录已保留在本机", NoticeWatch::LeaveUp);
+        NoticeWatch loginKept("自动登录暂未取消：数据库文件正被其他程序使用", NoticeWatch::LeaveUp);
+        ZULoginSer::getInstance()->saveLogin(automatic ? 1 : 0, kTeacher, kPasswordMd5);
+        QCOMPARE(committedValue("select autologin || loginusername from TAV_AppInfo").toString(),
+                 QString::number(automatic) + kTeacher);
         OtherProgram other(OtherProgram::Write);
         QVERIFY(other.isHeld());
         InterfaceWatch watch({}, [] { return false; });
@@ -689,6 +700,14 @@ private slots:
             QCOMPARE(TAVMemInfo::getInstance()->studentList.size(), 10);
         }
         QTRY_COMPARE_WITH_TIMEOUT(told.count(), 1, kEventBoundMs);
+        // The lesson's notice beside the login's, neither over the login dialog.
+        ZUTAVAutoMsg* notice = ZUTAVAutoMsg::getInstance();
+        QVERIFY(told.isShown());
+        QCOMPARE(loginKept.isShown(), trigger == "logout" && automatic);
+        if (trigger == "logout")
+            QVERIFY(!notice->frameGeometry().intersects(ZULoginDlg::getInstance()->frameGeometry()));
+        // Read: told again, it would come up anew.
+        notice->hide();
         QTRY_VERIFY_WITH_TIMEOUT(other.heldMs() >= kHeldMs, kHeldMs + kEventBoundMs);
         QVERIFY(m_service.requestsTo(kUploadPath).isEmpty());
 
@@ -726,14 +745,14 @@ private slots:
         const QJsonObject record = postedLesson(upload).value("TAVClassRecord").toObject();
         QCOMPARE(record.value("recordName").toString(), proposed);
         // The log-out forgets the saved login too, once the file takes it.
-        QCOMPARE(loginKept.count(), int(trigger == "logout"));
+        QCOMPARE(loginKept.count(), int(trigger == "logout" && automatic));
         QTRY_COMPARE_WITH_TIMEOUT(committedValue("select autologin || loginusername from TAV_AppInfo").toString(),
                                   trigger == "logout" ? QString("0") : "1" + QString(kTeacher), kEventBoundMs);
         QVERIFY(!record.value("endTime").toString().isEmpty());
     }
 
     // The program is killed while the lesson's end waits for the file: the next start writes it, and the lesson
-    // goes up once, whole, with the name the teacher gave it.
+    // goes up at once, whole, with the name the teacher gave it.
     void lessonEndWaitingAtAKillGoesUpAfterTheNextStart()
     {
         QProcess child;
@@ -752,16 +771,17 @@ private slots:
         }
         QVERIFY(committedValue("select endTime from TAV_ClassRecord").isNull());
 
-        // The next start.
+        // The next start, its upload thread made before the file opens and started after, as the program does; its
+        // cycle is minutes away.
         resetTeacherState();
+        AutoUploadThread::getInstance()->setPeriodMs(AutoUploadThread::kPeriodMs);
         QVERIFY(TAVDatabase::getInstance()->openLocalDb());
-        QTRY_COMPARE_WITH_TIMEOUT(
-            committedValue("select recordName from TAV_ClassRecord where endTime is not null").toString(),
-            QString("杀前课"), kEventBoundMs);
+        AutoUploadThread::getInstance()->start();
+        // Written, sent and dropped, the login still to come.
+        QTRY_COMPARE_WITH_TIMEOUT(committedValue("select count(*) from TAV_ClassRecord").toInt(), 0, kEventBoundMs);
         QVERIFY(loginDemoTeacher());
         m_bar->onShow();
         QCOMPARE(status(), QString("未使用"));
-        QVERIFY(uploadedAll(10000));
         QCOMPARE(m_service.uploadedDocuments().size(), 1);
         const UploadedDocument upload = m_service.uploadedDocuments().first();
         QCOMPARE(upload.flag, QString("1"));

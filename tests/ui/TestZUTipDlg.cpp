@@ -33,6 +33,18 @@ namespace {
 enum Box { Tip, Input, Notice };
 constexpr int ByCountdown = -2;
 
+// The texts the notice shows, one per notice, top to bottom.
+QStringList shownTexts()
+{
+    QStringList texts;
+    for (const QLabel* label : ZUTAVAutoMsg::getInstance()->findChildren<QLabel*>()) {
+        const QString name = label->objectName();
+        if (!label->isHidden() && (name == QStringLiteral("textLabel") || name == QStringLiteral("moreTextLabel")))
+            texts << label->text();
+    }
+    return texts;
+}
+
 ZUTAVDialogBase* ask(Box box, int flags, int answer, const QString& text)
 {
     if (box == Tip) {
@@ -121,27 +133,49 @@ void TestZUTipDlg::resultByButton()
 
 void TestZUTipDlg::noticeClosesAfterItsSeconds_data()
 {
+    QTest::addColumn<int>("firstSeconds");
     QTest::addColumn<int>("seconds");
     QTest::addColumn<int>("ticks");
-    QTest::newRow("0 s") << 0 << 1;
-    QTest::newRow("3 s") << 3 << 3;
+    QTest::addColumn<QString>("closedBy"); // the teacher, before the count ends
+    QTest::newRow("0 s") << 3 << 0 << 1 << QString();
+    QTest::newRow("3 s") << 3 << 3 << 3 << QString();
+    // Two notices of one moment (a log-out's): the one there to be read stays, under it the next.
+    QTest::newRow("3 s beside one of 10 s") << 10 << 3 << 3 << QString();
+    QTest::newRow("closed by its button") << 10 << 10 << 0 << "button";
+    QTest::newRow("closed by a click") << 10 << 10 << 0 << "click";
+    QTest::newRow("closed by Escape") << 10 << 10 << 0 << "Escape";
 }
 
 void TestZUTipDlg::noticeClosesAfterItsSeconds()
 {
+    QFETCH(int, firstSeconds);
     QFETCH(int, seconds);
     QFETCH(int, ticks);
+    QFETCH(QString, closedBy);
     ZUTAVAutoMsg* msg = ZUTAVAutoMsg::getInstance();
     QCOMPARE(ask(Notice, 2, ZUTAVAutoMsg::Confirm, QStringLiteral("x"))->exec(), 0);
     // The second notice restarts the count, and closing by it reads as cancel.
-    msg->showMessage(QStringLiteral("t"), QStringLiteral("first"), 3, true);
+    msg->showMessage(QStringLiteral("t"), QStringLiteral("first"), firstSeconds, true);
     msg->timeout();
     msg->showMessage(QStringLiteral("t"), QStringLiteral("second"), seconds, true);
+    const bool beside = firstSeconds >= ZUTAVAutoMsg::kReadSeconds;
+    QCOMPARE(shownTexts(), beside ? QStringList({ "first", "second" }) : QStringList({ "second" }));
+    if (closedBy == "button")
+        msg->findChild<QPushButton*>(QStringLiteral("closeBtn"))->click();
+    if (closedBy == "click")
+        QTest::mouseClick(msg, Qt::LeftButton, {}, msg->rect().center());
+    if (closedBy == "Escape")
+        QTest::keyClick(msg, Qt::Key_Escape);
     for (int i = 1; i < ticks; ++i) {
         msg->timeout();
         QVERIFY(msg->isVisible());
     }
-    msg->timeout();
+    if (ticks > 0)
+        msg->timeout();
+    for (int left = firstSeconds - 1 - ticks; beside && closedBy.isEmpty() && left > 0; --left) {
+        QCOMPARE(shownTexts(), QStringList({ "first" }));
+        msg->timeout();
+    }
     QVERIFY(!msg->isVisible() && !msg->isCounting());
     QCOMPARE(msg->result(), int(ZUTAVAutoMsg::Cancel));
 }

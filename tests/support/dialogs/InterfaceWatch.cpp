@@ -35,27 +35,53 @@ void InterfaceWatch::tick()
         m_eachTick();
 }
 
-NoticeWatch::NoticeWatch(const QString& text)
-    : m_text(text)
+namespace {
+
+// A text label of the notice window: the first notice's, or one of a notice shown beside it.
+bool isNoticeText(const QObject* object)
 {
-    ZUTAVAutoMsg::getInstance()->installEventFilter(this);
+    const auto* label = qobject_cast<const QLabel*>(object);
+    return label && label->window() == ZUTAVAutoMsg::getInstance()
+        && (label->objectName() == QLatin1String("textLabel") || label->objectName() == QLatin1String("moreTextLabel"));
+}
+
+} // namespace
+
+NoticeWatch::NoticeWatch(const QString& text, Seen seen)
+    : m_text(text)
+    , m_seen(seen)
+{
+    ZUTAVAutoMsg::getInstance();
+    qApp->installEventFilter(this);
 }
 
 NoticeWatch::~NoticeWatch()
 {
-    ZUTAVAutoMsg::getInstance()->removeEventFilter(this);
+    qApp->removeEventFilter(this);
+}
+
+bool NoticeWatch::isShown() const
+{
+    const ZUTAVAutoMsg* notice = ZUTAVAutoMsg::getInstance();
+    if (!notice->isVisible())
+        return false;
+    for (const QLabel* label : notice->findChildren<QLabel*>()) {
+        if (isNoticeText(label) && label->isVisible() && label->text().contains(m_text))
+            return true;
+    }
+    return false;
 }
 
 bool NoticeWatch::eventFilter(QObject* watched, QEvent* e)
 {
-    if (e->type() == QEvent::Show) {
-        const QLabel* label = watched->findChild<QLabel*>(QStringLiteral("textLabel"));
-        if (label && label->text().contains(m_text)) {
-            ++m_count;
-            if (static_cast<QWidget*>(watched)->isModal())
-                ++m_modalCount;
-            QMetaObject::invokeMethod(ZUTAVAutoMsg::getInstance(), "hide", Qt::QueuedConnection);
-        }
+    // Each label shows as the window comes up, and a label of its own as a notice comes beside one up already.
+    if (e->type() == QEvent::Show && isNoticeText(watched) && static_cast<QLabel*>(watched)->text().contains(m_text)) {
+        ++m_count;
+        ZUTAVAutoMsg* notice = ZUTAVAutoMsg::getInstance();
+        if (notice->isModal())
+            ++m_modalCount;
+        if (m_seen == Close)
+            QMetaObject::invokeMethod(notice, "hide", Qt::QueuedConnection);
     }
     return QObject::eventFilter(watched, e);
 }

@@ -39,21 +39,26 @@ private:
     const QWidget* m_lastModal = nullptr;
 };
 
-// Counts how often the notice window (ZUTAVAutoMsg) is shown with a text holding the given one, and how often
-// of those it was modal, and closes it each time, so that it comes up anew if it is shown again.
+// Counts how often the notice window (ZUTAVAutoMsg) shows a text holding the given one, as it comes up or beside a
+// notice already up, and how often of those it was modal; closes it each time (unless told to leave it up), so
+// that it comes up anew if it is shown again.
 class NoticeWatch : public QObject
 {
 public:
-    explicit NoticeWatch(const QString& text);
+    enum Seen { Close, LeaveUp };
+    explicit NoticeWatch(const QString& text, Seen seen = Close);
     ~NoticeWatch() override;
     int count() const { return m_count; }
     int modalCount() const { return m_modalCount; }
+    // Whether the notice shows the text now.
+    bool isShown() const;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
     QString m_text;
+    Seen m_seen;
     int m_count = 0;
     int m_modalCount = 0;
 };
