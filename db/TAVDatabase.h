@@ -2,16 +2,12 @@
 
 #include "Singleton.h"
 #include "TavFileCheck.h"
+#include "TavPool.h"
+#include "TavWorkerConnections.h"
 
-#include <QHash>
-#include <QList>
-#include <QMutex>
 #include <QObject>
-#include <QPointer>
 #include <QSqlDatabase>
 #include <QString>
-#include <QStringList>
-#include <QThread>
 
 #include <atomic>
 #include <functional>
@@ -114,7 +110,7 @@ public:
     // Closes a connection of openOwnDbCon(), from the thread that opened it; the caller holds no copy of it.
     void closeOwnDbCon(const QString& name);
 
-    int freeCount() const { return freeList.size(); }
+    int freeCount() const { return m_pool.freeCount(); }
     // How many times openLocalDb() has opened the file in this run: what is remembered of the rows of one
     // opening need not hold for the file of the next.
     int openings() const { return m_openings.load(); }
@@ -124,24 +120,15 @@ private:
     TAVDatabase();
     ~TAVDatabase() override;
 
-    static bool makeSchema();
     void refuseFile();
     // A borrowed connection with a transaction begun, able to write when writable; failure prefixes the log line
     // of a transaction that does not begin.
     QSqlDatabase lend(bool writable, const char* failure);
-    QSqlDatabase borrow();
-    void makeWritable(QSqlDatabase db);
     void dropPool();
-    bool isPooled(const QSqlDatabase& db) const;
-    void dropThreadConnection();
-    void closeOwnConnections();
     void notify(const char* text);
 
-    QList<QSqlDatabase> freeList;
-    QSqlDatabase threadConnection;
-    QPointer<QThread> threadOwner;
-    QHash<QString, QPointer<QThread>> ownConnections; // name to the thread that opened it
-    QMutex threadMutex;
+    TavPool m_pool;
+    TavWorkerConnections m_workers;
     std::atomic<int> m_openings { 0 };
 
     TavFileCheck m_check;
@@ -149,5 +136,4 @@ private:
     std::function<void(const QString& title, const QString& text)> m_noticeHandler;
     bool m_refused = false;
     bool m_inUse = false;
-    QStringList m_writable; // pooled connections that may write, once the file is sound
 };
