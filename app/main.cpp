@@ -10,6 +10,7 @@
 #include "TAV_Config.h"
 #include "TavProxySetting.h"
 #include "TavSingleInstance.h"
+#include "TavWriteBehind.h"
 #include "WritesAtQuit.h"
 #include "ZUFormFrame.h"
 #include "ZUFreeStuList.h"
@@ -132,6 +133,8 @@ int main(int argc, char* argv[])
     qDebug() << "createDb";
     TAVDatabase* database = TAVDatabase::getInstance();
     DatabaseNotice::install();
+    // Made before the file opens: at each opening, what the last run could not write goes in first.
+    TavWriteBehind::getInstance();
     database->createDb();
     qDebug() << "set Authority";
     database->setAuthority();

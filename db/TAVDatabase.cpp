@@ -6,7 +6,6 @@
 #include "TavFileCreate.h"
 #include "TavOpenCheck.h"
 #include "TavStatement.h"
-#include "TavWriteBehind.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -78,8 +77,7 @@ bool TAVDatabase::openLocalDb()
     ++m_openings;
     m_refused = false;
     m_check.start(databasePath());
-    // What the last run could not write goes first; its writer waits for the read-through's verdict.
-    TavWriteBehind::getInstance()->resume();
+    emit opened();
     return true;
 }
 

@@ -27,6 +27,8 @@
 // its verdict; a borrow that may write before then waits for it.
 class TAVDatabase : public QObject
 {
+    Q_OBJECT
+
 public:
     static TAVDatabase* getInstance() { return TavSingleton<TAVDatabase>::instance(); }
 
@@ -49,7 +51,7 @@ public:
     // connection does not open, or the file's header does not fit its length, it lacks a table of the schema
     // or it cannot be written; the file is never changed then. A file found sound gains the indexes it lacks
     // before the verdict is told. Another program's lock is waited for only a moment: false then too, and
-    // fileInUse() tells it; fileCheck()->waitUntilFree() says when to try again.
+    // fileInUse() tells it; fileCheck()->waitUntilFree() says when to try again. Tells opened() when true.
     bool openLocalDb();
     // The last openLocalDb() or readAtStart() failed only because another program holds the file.
     bool fileInUse() const { return m_inUse; }
@@ -114,6 +116,10 @@ public:
     // How many times openLocalDb() has opened the file in this run: what is remembered of the rows of one
     // opening need not hold for the file of the next.
     int openings() const { return m_openings.load(); }
+
+signals:
+    // In the thread of openLocalDb(), before it returns: the file is open anew, its read-through under way.
+    void opened();
 
 private:
     friend class TavSingleton<TAVDatabase>;

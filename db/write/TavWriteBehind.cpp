@@ -1,6 +1,7 @@
 #include "TavWriteBehind.h"
 
 #include "Singleton.h"
+#include "TAVDatabase.h"
 #include "TAV_ClassRecord.h"
 #include "TavSideRecord.h"
 #include "TavWriteKinds.h"
@@ -27,6 +28,11 @@ TavWriteBehind::TavWriteBehind()
     qRegisterMetaType<TavWrite::Kind>("TavWrite::Kind");
     connect(&m_thread, &TavWriteThread::failed, this, &TavWriteBehind::failed, Qt::DirectConnection);
     connect(&m_thread, &TavWriteThread::written, this, &TavWriteBehind::written, Qt::DirectConnection);
+    // What the last run could not write goes first, into the file that is open.
+    TAVDatabase* database = TAVDatabase::getInstance();
+    connect(database, &TAVDatabase::opened, this, &TavWriteBehind::resume, Qt::DirectConnection);
+    if (database->openings() > 0)
+        resume();
 }
 
 void TavWriteBehind::startIfIdle()

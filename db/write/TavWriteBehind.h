@@ -28,8 +28,10 @@ public:
     // Hands the write over, after those handed before, and starts the writer when it is not running. Never waits
     // for the disk.
     void hand(const TavWrite& write);
-    // When the database file has been opened: what the side record holds goes first, the rounds held open before
-    // belong to the file opened then, and the writer's connection is opened anew, to this file.
+    // At each opening of the database file (TAVDatabase::opened(), and at the writer's making when the file was
+    // opened before): what the side record holds goes first, the rounds held open before belong to the file opened
+    // then, and the writer's connection is opened anew, to this file. The writer waits for the read-through's
+    // verdict.
     void resume();
 
     // From the start of a round until a write that ends it is written, nothing else ends the round.

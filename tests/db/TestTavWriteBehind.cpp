@@ -47,7 +47,8 @@ Lesson openLesson()
     Lesson lesson { opened.id, opened.uuid, -1 };
     QSqlDatabase db = TAVDatabase::getInstance()->getDbCon();
     InteractInfoRow round { -1, lesson.id, 0, "2026-01-05 08:00:00", "", "-1", false, "2026-01-05 08:00:00", "" };
-    lesson.round = TAV_InteractInfo::getInstance()->insertInteractInfo(db, &round);
+    lesson.round = TAV_InteractInfo::getInstance()->insertInteractInfo(db, &round,
+                                                                       TavWriteBehind::getInstance()->heldRounds(db));
     TAVDatabase::getInstance()->closeDbCon(db);
     TavWriteBehind::getInstance()->holdRound(lesson.round, lesson.id, lesson.uuid);
     return lesson;
@@ -214,6 +215,8 @@ int writeAndStall(int round, int lesson, const QString& uuid, const QByteArray& 
         }
         return true;
     });
+    // As the program's start: the writer takes up what the record holds at the file's opening.
+    TavWriteBehind::getInstance();
     if (!TAVDatabase::getInstance()->openLocalDb() || !TAVDatabase::getInstance()->waitForFileCheck())
         return 2;
     std::puts("open");
@@ -554,7 +557,7 @@ void TestTavWriteBehind::heldRoundIsNotEndedByOthersUntilItsEndIsWritten()
 {
     const Lesson lesson = openLesson();
     QSqlDatabase db = TAVDatabase::getInstance()->getDbCon();
-    TAV_InteractInfo::getInstance()->closeOpenInteractions(db);
+    TAV_InteractInfo::getInstance()->closeOpenInteractions(db, TavWriteBehind::getInstance()->heldRounds(db));
     QVERIFY(TavWriteBehind::getInstance()->holdsLesson(db, lesson.id));
     TAVDatabase::getInstance()->closeDbCon(db);
     QVERIFY(committedValue("select endTime from TAV_InteractInfo where interactID = ?", { lesson.round }).isNull());
