@@ -37,12 +37,14 @@ TavWriteBehind::TavWriteBehind()
 
 void TavWriteBehind::startIfIdle()
 {
-    if (m_finished) {
+    // While the writer ends, a thread that has ended already runs once more to its end.
+    const bool goOn = !m_ending;
+    if (goOn && m_finished) {
         m_finished = false;
         m_left.clear();
     }
-    m_ahead.startIfIdle();
-    m_thread.startIfIdle();
+    m_ahead.startIfIdle(goOn);
+    m_thread.startIfIdle(goOn);
 }
 
 void TavWriteBehind::hand(const TavWrite& write)
@@ -168,6 +170,7 @@ bool TavWriteBehind::finish(int timeoutMs)
 {
     const QDeadlineTimer deadline(timeoutMs);
     if (isRunning()) {
+        m_ending = true;
         // What waits goes in; the try under way at the deadline is given the time of its wait for the lock.
         m_thread.setEnding(TavWriteThread::Ending::Draining);
         spinUntil([this] { return m_queue.isIdle(); },
@@ -176,7 +179,25 @@ bool TavWriteBehind::finish(int timeoutMs)
         m_ahead.end();
         if (!spinUntil([this] { return !isRunning(); }, deadline))
             qWarning() << "****pending writes: a try is still waiting for the disk as the program ends";
+        m_ending = false;
     }
+    keepWhatIsLeft();
+    return m_left.isEmpty();
+}
+
+bool TavWriteBehind::end(int waitMs)
+{
+    m_ending = true;
+    m_thread.setEnding(TavWriteThread::Ending::Stopping);
+    m_ahead.end();
+    const bool ended = waitForEnd(waitMs);
+    m_ending = false;
+    keepWhatIsLeft();
+    return ended;
+}
+
+void TavWriteBehind::keepWhatIsLeft()
+{
     m_left.clear();
     for (const TavWriteQueue::Entry& entry : m_queue.entries())
         m_left.append({ entry.write, entry.recording == TavWriteQueue::Recording::Recorded });
@@ -184,7 +205,6 @@ bool TavWriteBehind::finish(int timeoutMs)
     // A try still under way holds entries of the record, and may hold its lock through a slow flush.
     if (!isRunning())
         TavSideRecord::getInstance()->close();
-    return m_left.isEmpty();
 }
 
 bool TavWriteBehind::isRunning() const
@@ -194,7 +214,8 @@ bool TavWriteBehind::isRunning() const
 
 bool TavWriteBehind::waitForEnd(int ms)
 {
-    return m_thread.wait(QDeadlineTimer(ms)) && m_ahead.wait(QDeadlineTimer(ms));
+    const QDeadlineTimer deadline(ms);
+    return m_thread.wait(deadline) && m_ahead.wait(deadline);
 }
 
 TavWriteBehind::Pause::Pause(int waitMs)

@@ -46,10 +46,16 @@ public:
     // Whether the writes kept beside the file are read back, so that waits() knows them; waits up to ms for that.
     bool readBack(int ms) const;
 
-    // At the program's end: waits up to timeoutMs in all, the calling thread's screens painting (user input aside),
-    // for what waits to go in, then ends the writer. True when everything is in the file; otherwise unwritten()
-    // tells what is not, each write with whether the next start has it, and recordedAll() whether it has all.
+    // At the program's end: what waits gets up to timeoutMs in all to go in, the calling thread's screens painting
+    // (user input aside), and the writer is asked to end. A write handed over meanwhile is recorded and tried as the
+    // end allows, never a reason to start over. A try that outlives the wait goes on (isRunning()), and what it holds
+    // counts as not written. True when everything is in the file; otherwise unwritten() tells what is not, each write
+    // with whether the next start has it, and recordedAll() whether it has all.
     bool finish(int timeoutMs = kFinishMs);
+    // Any other way out of the program (an update, a damaged file): the writer ends after the try under way, trying
+    // nothing more; what waits stays in the side record for the next start, and unwritten() tells it as after
+    // finish(). Waits up to waitMs for the writer's threads, painting nothing; true when they have ended.
+    bool end(int waitMs = kFinishMs);
     bool recordedAll() const;
     // True when nothing waits and no try is under way.
     bool isIdle() const;
@@ -103,10 +109,13 @@ private:
     void startIfIdle();
     // Spins the calling thread's events (user input aside) until done() or the deadline; false at the deadline.
     static bool spinUntil(const std::function<bool()>& done, const QDeadlineTimer& deadline);
+    // What waits, kept for unwritten() once the writer has been asked to end.
+    void keepWhatIsLeft();
 
     TavWriteQueue m_queue;
     TavWriteAhead m_ahead;
     TavWriteThread m_thread;
     QList<Unwritten> m_left; // what the last finish() left, until the writer starts again
     bool m_finished = false;
+    bool m_ending = false; // finish() or end() waits for the writer
 };
