@@ -35,6 +35,8 @@ public:
     // How long a pooled connection waits for a lock another connection holds; a borrower that waits less gives
     // this back with the connection.
     static constexpr int kPoolBusyMs = 5000;
+    // How long the upload thread's connection waits for such a lock: no screen waits for it.
+    static constexpr int kUploadBusyMs = 10000;
 
     // Application directory + "/TAVSqlite.db".
     static QString databasePath();

@@ -33,8 +33,9 @@ QSqlDatabase TavWorkerConnections::getThreadDbCon()
             qWarning() << "****getThreadDbCon: no database file";
             return QSqlDatabase();
         }
-        threadConnection
-            = TavConnection::open(QLatin1String(kThreadName), QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
+        threadConnection = TavConnection::open(QLatin1String(kThreadName),
+                                               QStringLiteral("QSQLITE_BUSY_TIMEOUT=")
+                                                   + QString::number(TAVDatabase::kUploadBusyMs));
         if (!threadConnection.isOpen()) {
             qWarning().noquote() << QStringLiteral("****open db fail: ")
                     + TavStatement::errorText(threadConnection.lastError());
