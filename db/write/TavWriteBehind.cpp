@@ -187,13 +187,20 @@ bool TavWriteBehind::finish(int timeoutMs)
 
 bool TavWriteBehind::end(int waitMs)
 {
+    if (m_finished)
+        return !isRunning();
     m_ending = true;
     m_thread.setEnding(TavWriteThread::Ending::Stopping);
     m_ahead.end();
-    const bool ended = waitForEnd(waitMs);
+    waitForEnd(waitMs);
     m_ending = false;
     keepWhatIsLeft();
-    return ended;
+    if (!m_left.isEmpty()) {
+        qWarning() << "****pending writes: the writer ends with" << m_left.size() << "writes not in the database file";
+        for (const QString& line : describeUnwritten())
+            qWarning().noquote() << "****" + line;
+    }
+    return !isRunning();
 }
 
 void TavWriteBehind::keepWhatIsLeft()

@@ -52,9 +52,10 @@ public:
     // counts as not written. True when everything is in the file; otherwise unwritten() tells what is not, each write
     // with whether the next start has it, and recordedAll() whether it has all.
     bool finish(int timeoutMs = kFinishMs);
-    // Any other way out of the program (an update, a damaged file): the writer ends after the try under way, trying
-    // nothing more; what waits stays in the side record for the next start, and unwritten() tells it as after
-    // finish(). Waits up to waitMs for the writer's threads, painting nothing; true when they have ended.
+    // Any way out of the program: the writer ends after the try under way, trying nothing more; what waits stays in
+    // the side record for the next start, named in the log, and unwritten() tells it as after finish(). Waits up to
+    // waitMs for the writer's threads, painting nothing, unless finish() or end() gave them their time already since
+    // the writer last started. True when they have ended.
     bool end(int waitMs = kFinishMs);
     bool recordedAll() const;
     // True when nothing waits and no try is under way.
