@@ -7,6 +7,8 @@
 
 #include <QMutexLocker>
 #include <QSet>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QtDebug>
 
 namespace {
@@ -128,7 +130,15 @@ bool TavWriteThread::ensureConnection(QSqlDatabase* db, bool reopen)
     if (QSqlDatabase::contains(QLatin1String(kConnection)))
         database->closeOwnDbCon(QLatin1String(kConnection));
     *db = database->openOwnDbCon(QLatin1String(kConnection), kBusyTimeoutMs);
-    return db->isOpen();
+    if (!db->isOpen())
+        return false;
+    // A commit is on the disk before the side record notes its entries done, the journal's deletion too (the folder
+    // is synced after it): a power cut in between must not roll back at the next open what the note calls written.
+    QSqlQuery durable(*db);
+    if (!durable.exec(QStringLiteral("PRAGMA synchronous = EXTRA")))
+        qWarning().noquote() << QStringLiteral("****pending writes: the commits are not synced in full: ")
+                + TavStatement::errorText(durable.lastError());
+    return true;
 }
 
 bool TavWriteThread::beginTry()
