@@ -5,14 +5,36 @@
 #include "TavStatement.h"
 #include "TavWriteCause.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QMutexLocker>
 #include <QSet>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QtDebug>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 const char* const kConnection = "tavWriteBehind";
+
+// A commit ends with the journal's deletion, which only a sync of the folder puts on the disk (as SQLite's
+// synchronous EXTRA would, but while it holds the lock).
+bool syncFolder()
+{
+    // The journal lies beside the file a link at the database's name leads to.
+    const QFileInfo file(TAVDatabase::databasePath());
+    const QString real = file.canonicalFilePath();
+    const QByteArray folder
+        = QFile::encodeName(QFileInfo(real.isEmpty() ? file.absoluteFilePath() : real).absolutePath());
+    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const bool synced = fd >= 0 && ::fsync(fd) == 0;
+    if (fd >= 0)
+        ::close(fd);
+    if (!synced)
+        qWarning()
+            << "****pending writes: the folder of the database file is not synced, the record keeps what went in";
+    return synced;
+}
 } // namespace
 
 TavWriteThread::TavWriteThread(TavWriteQueue* queue)
@@ -82,7 +104,10 @@ void TavWriteThread::run()
         else
             result.yielded = true;
         endTry(result);
-        settleAfter(result);
+        // The commit is on the disk, the journal's deletion with it, before the record notes its entries done: a
+        // power cut in between must not roll back at the next open what the note calls written. After the lock is
+        // let go, so that no write of the interface thread waits for it.
+        settleAfter(result, result.written && syncFolder());
         tell(batch, result);
     }
     TavStatement::setGiveWay(nullptr);
@@ -130,15 +155,7 @@ bool TavWriteThread::ensureConnection(QSqlDatabase* db, bool reopen)
     if (QSqlDatabase::contains(QLatin1String(kConnection)))
         database->closeOwnDbCon(QLatin1String(kConnection));
     *db = database->openOwnDbCon(QLatin1String(kConnection), kBusyTimeoutMs);
-    if (!db->isOpen())
-        return false;
-    // A commit is on the disk before the side record notes its entries done, the journal's deletion too (the folder
-    // is synced after it): a power cut in between must not roll back at the next open what the note calls written.
-    QSqlQuery durable(*db);
-    if (!durable.exec(QStringLiteral("PRAGMA synchronous = EXTRA")))
-        qWarning().noquote() << QStringLiteral("****pending writes: the commits are not synced in full: ")
-                + TavStatement::errorText(durable.lastError());
-    return true;
+    return db->isOpen();
 }
 
 bool TavWriteThread::beginTry()
@@ -164,10 +181,11 @@ void TavWriteThread::endTry(const Try& result)
     }
 }
 
-void TavWriteThread::settleAfter(const Try& result)
+void TavWriteThread::settleAfter(const Try& result, bool durable)
 {
     // What went in, or was set aside, is dropped from the record before it leaves the queue; the rest waits again.
-    TavSideRecord::getInstance()->settle(m_queue->seqsInFlight(result.setAside, result.written));
+    // What went in without being known on the disk stays on the record: the next start finds it in the file.
+    TavSideRecord::getInstance()->settle(m_queue->seqsInFlight(result.setAside, durable));
     if (result.written)
         m_queue->batchWritten();
     else

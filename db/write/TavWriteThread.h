@@ -66,7 +66,8 @@ private:
     // lock may be the writer's; false, nothing marked, while a pause holds.
     bool beginTry();
     void endTry(const Try& result);
-    void settleAfter(const Try& result);
+    // durable: what went in is known to be on the disk.
+    void settleAfter(const Try& result, bool durable);
     void tell(const QList<TavWriteQueue::Entry>& batch, const Try& result);
 
     TavWriteQueue* m_queue;

@@ -40,7 +40,7 @@ public:
     static Result run(QSqlDatabase db, const QList<TavWriteQueue::Entry>& batch, const std::atomic<bool>& giveWay,
                       int lockWaitMs);
 
-    static constexpr int kLockSliceMs = 10;
+    static constexpr int kLockSliceMs = 5;
 
 private:
     static bool takeWriteLock(QSqlDatabase db, const std::atomic<bool>& giveWay, int lockWaitMs, Result* result);
