@@ -1,6 +1,7 @@
 #include "AutoUploadThread.h"
 #include "DatabaseNotice.h"
 #include "LogHandler.h"
+#include "ProgramExit.h"
 #include "ScreenOpeners.h"
 #include "StartUpMessage.h"
 #include "TAVDatabase.h"
@@ -11,6 +12,7 @@
 #include "TavProgramFolder.h"
 #include "TavProxySetting.h"
 #include "TavSingleInstance.h"
+#include "TavWriteBehind.h"
 #include "WritesAtQuit.h"
 #include "ZUFormFrame.h"
 #include "ZUFreeStuList.h"
@@ -28,8 +30,6 @@
 #include <QFont>
 #include <QLibraryInfo>
 #include <QTranslator>
-
-#include <cstdlib>
 
 void setupQssFile()
 {
@@ -117,6 +117,8 @@ int main(int argc, char* argv[])
         showStartUpMessage(QObject::tr("消息"), QObject::tr("应用已启动，请退出应用后重试"));
         return 0;
     }
+    // From here on every way out goes through ProgramExit, which ends the writer before the application goes.
+    ProgramExit::setInstance(&instance);
 
     qDebug() << "setupQssFile";
     setupQssFile();
@@ -137,6 +139,8 @@ int main(int argc, char* argv[])
     qDebug() << "createDb";
     TAVDatabase* database = TAVDatabase::getInstance();
     DatabaseNotice::install();
+    // Made before the file opens: at each opening, what the last run could not write goes in first.
+    TavWriteBehind::getInstance();
     database->createDb();
     qDebug() << "set Authority";
     database->setAuthority();
@@ -146,15 +150,13 @@ int main(int argc, char* argv[])
     bool fileReady = database->openLocalDb();
     if (!fileReady && !database->fileInUse()) {
         showStartUpMessage(QObject::tr("错误"), QObject::tr("数据库加载失败，请联系管理员"));
-        return 0;
+        return ProgramExit::leave(0);
     }
     // The file is being read through meanwhile; a damaged one is refused before anything is written into it.
     // The verdict comes whenever the read-through ends, perhaps while a box waits for the teacher.
-    database->setDamageHandler([&instance] {
+    database->setDamageHandler([] {
         showStartUpMessage(QObject::tr("错误"), QObject::tr("数据库加载失败，请联系管理员"));
-        AutoUploadThread::getInstance()->stop();
-        instance.release();
-        std::exit(0);
+        ProgramExit::leaveNow(0);
     });
     fileReady = fileReady && loadTeacherState(database);
 
@@ -187,22 +189,11 @@ int main(int argc, char* argv[])
     if (!fileReady) {
         database->fileCheck()->waitUntilFree(TAVDatabase::databasePath());
     } else if (!startLogin(loginDlg)) {
-        database->fileCheck()->reset();
-        AutoUploadThread::getInstance()->stop();
-        database->closeLocalDb();
-        instance.release();
-        return 0;
+        // The updater waits for this program to end.
+        return ProgramExit::leave(0);
     }
 
     WritesAtQuit::install(&app);
-    const int exitCode = QApplication::exec();
-    // A wait for the file or its read-through ends first: the upload thread may be waiting for the verdict. The
-    // upload thread then ends after the cycle under way, so no transaction is cut off at exit.
-    database->fileCheck()->reset();
-    AutoUploadThread::getInstance()->stop();
-    WritesAtQuit::endNowIfWriterRuns(exitCode, [&instance] { instance.release(); });
-    database->closeLocalDb();
-
-    // Locals go in reverse order: the segment is detached and the semaphore dropped before the application.
-    return exitCode;
+    // Locals go in reverse order after it: the segment is detached and the semaphore dropped before the application.
+    return ProgramExit::leave(QApplication::exec());
 }

@@ -2,16 +2,12 @@
 
 #include "Singleton.h"
 #include "TavFileCheck.h"
+#include "TavPool.h"
+#include "TavWorkerConnections.h"
 
-#include <QHash>
-#include <QList>
-#include <QMutex>
 #include <QObject>
-#include <QPointer>
 #include <QSqlDatabase>
 #include <QString>
-#include <QStringList>
-#include <QThread>
 
 #include <atomic>
 #include <functional>
@@ -31,12 +27,16 @@
 // its verdict; a borrow that may write before then waits for it.
 class TAVDatabase : public QObject
 {
+    Q_OBJECT
+
 public:
     static TAVDatabase* getInstance() { return TavSingleton<TAVDatabase>::instance(); }
 
     // How long a pooled connection waits for a lock another connection holds; a borrower that waits less gives
     // this back with the connection.
     static constexpr int kPoolBusyMs = 5000;
+    // How long the upload thread's connection waits for such a lock: no screen waits for it.
+    static constexpr int kUploadBusyMs = 10000;
 
     // The program folder fixed at the start + "/TAVSqlite.db".
     static QString databasePath();
@@ -53,7 +53,7 @@ public:
     // connection does not open, or the file's header does not fit its length, it lacks a table of the schema
     // or it cannot be written; the file is never changed then. A file found sound gains the indexes it lacks
     // before the verdict is told. Another program's lock is waited for only a moment: false then too, and
-    // fileInUse() tells it; fileCheck()->waitUntilFree() says when to try again.
+    // fileInUse() tells it; fileCheck()->waitUntilFree() says when to try again. Tells opened() when true.
     bool openLocalDb();
     // The last openLocalDb() or readAtStart() failed only because another program holds the file.
     bool fileInUse() const { return m_inUse; }
@@ -114,34 +114,29 @@ public:
     // Closes a connection of openOwnDbCon(), from the thread that opened it; the caller holds no copy of it.
     void closeOwnDbCon(const QString& name);
 
-    int freeCount() const { return freeList.size(); }
+    int freeCount() const { return m_pool.freeCount(); }
     // How many times openLocalDb() has opened the file in this run: what is remembered of the rows of one
     // opening need not hold for the file of the next.
     int openings() const { return m_openings.load(); }
+
+signals:
+    // In the thread of openLocalDb(), before it returns: the file is open anew, its read-through under way.
+    void opened();
 
 private:
     friend class TavSingleton<TAVDatabase>;
     TAVDatabase();
     ~TAVDatabase() override;
 
-    static bool makeSchema();
     void refuseFile();
     // A borrowed connection with a transaction begun, able to write when writable; failure prefixes the log line
     // of a transaction that does not begin.
     QSqlDatabase lend(bool writable, const char* failure);
-    QSqlDatabase borrow();
-    void makeWritable(QSqlDatabase db);
     void dropPool();
-    bool isPooled(const QSqlDatabase& db) const;
-    void dropThreadConnection();
-    void closeOwnConnections();
     void notify(const char* text);
 
-    QList<QSqlDatabase> freeList;
-    QSqlDatabase threadConnection;
-    QPointer<QThread> threadOwner;
-    QHash<QString, QPointer<QThread>> ownConnections; // name to the thread that opened it
-    QMutex threadMutex;
+    TavPool m_pool;
+    TavWorkerConnections m_workers;
     std::atomic<int> m_openings { 0 };
 
     TavFileCheck m_check;
@@ -149,5 +144,4 @@ private:
     std::function<void(const QString& title, const QString& text)> m_noticeHandler;
     bool m_refused = false;
     bool m_inUse = false;
-    QStringList m_writable; // pooled connections that may write, once the file is sound
 };

@@ -88,7 +88,8 @@ void TAV_ClassRecord::setEndTimeAndName(QSqlDatabase db, int localRecordID, QStr
         TAVMemInfo::getInstance()->currentRecord.localRecordID = -1;
 }
 
-bool TAV_ClassRecord::writeLessonEnd(QSqlDatabase db, int localRecordID, const QString& name, const QString& endTime)
+bool TAV_ClassRecord::writeLessonEnd(QSqlDatabase db, int localRecordID, const QString& name, const QString& endTime,
+                                     const QSet<int>& heldRounds)
 {
     // Half an end (the end time kept, a pending answer not cleared) would send the lesson without its round, and
     // drop the round once the rest is sent.
@@ -97,13 +98,14 @@ bool TAV_ClassRecord::writeLessonEnd(QSqlDatabase db, int localRecordID, const Q
     interact->clearPendingAnswers(db, localRecordID);
     if (TavStatement::failureCount() != failures)
         return false;
-    interact->closeOpenInteractions(db, endTime);
+    interact->closeOpenInteractions(db, heldRounds, endTime);
     if (TavStatement::failureCount() != failures)
         return false;
     return storeEnd(db, localRecordID, name, endTime);
 }
 
-bool TAV_ClassRecord::endLesson(QSqlDatabase db, int localRecordID, const QString& name, const QDateTime& endTime)
+bool TAV_ClassRecord::endLesson(QSqlDatabase db, int localRecordID, const QString& name, const QDateTime& endTime,
+                                const QSet<int>& heldRounds)
 {
     QSqlQuery step(db);
     if (!step.exec(QStringLiteral("savepoint endLesson"))) {
@@ -112,7 +114,8 @@ bool TAV_ClassRecord::endLesson(QSqlDatabase db, int localRecordID, const QStrin
                 + TavStatement::errorText(step.lastError());
         return false;
     }
-    const bool ended = writeLessonEnd(db, localRecordID, name, endTime.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+    const bool ended
+        = writeLessonEnd(db, localRecordID, name, endTime.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), heldRounds);
     if (ended) {
         TAVMemInfo::getInstance()->currentRecord.localRecordID = -1;
     } else {

@@ -26,12 +26,14 @@ public:
     // Ends a lesson with what belongs to its end, all or nothing within the caller's transaction: writeLessonEnd,
     // then the current record holds none. False when any of it failed; none of it stays then and the current
     // record is left as it was. The caller's commit decides the rest.
-    bool endLesson(QSqlDatabase db, int localRecordID, const QString& name, const QDateTime& endTime);
+    bool endLesson(QSqlDatabase db, int localRecordID, const QString& name, const QDateTime& endTime,
+                   const QSet<int>& heldRounds);
     // The statements of a lesson's end, in order, stopping at the first that fails: its pending answers cleared,
-    // its open interactions ended at endTime ("yyyy-MM-dd HH:mm:ss"), its end time and name stored. The teacher
-    // state is not touched (the writer's thread calls it). False when a statement failed; the caller takes its
-    // transaction back.
-    bool writeLessonEnd(QSqlDatabase db, int localRecordID, const QString& name, const QString& endTime);
+    // its open interactions ended at endTime ("yyyy-MM-dd HH:mm:ss") but the held rounds, its end time and name
+    // stored. The teacher state is not touched (the writer's thread calls it). False when a statement failed; the
+    // caller takes its transaction back.
+    bool writeLessonEnd(QSqlDatabase db, int localRecordID, const QString& name, const QString& endTime,
+                        const QSet<int>& heldRounds);
     // The oldest stored lesson into *record (its recordName is not read): 0, or -1 when none.
     int selectFirst(QSqlDatabase db, ClassRecordRow* record);
     int selectByRecord(QSqlDatabase db, int localRecordID, ClassRecordRow* record);

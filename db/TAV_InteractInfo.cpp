@@ -2,7 +2,6 @@
 
 #include "TAVMemInfo.h"
 #include "TavStatement.h"
-#include "TavWriteBehind.h"
 
 #include <QDateTime>
 
@@ -39,12 +38,12 @@ QList<InteractInfoRow> readRows(TavStatement& st)
 }
 } // namespace
 
-int TAV_InteractInfo::insertInteractInfo(QSqlDatabase db, InteractInfoRow* row)
+int TAV_InteractInfo::insertInteractInfo(QSqlDatabase db, InteractInfoRow* row, const QSet<int>& held)
 {
     if (!row)
         return -1;
     if (selectOpenInteractID(db) != -1)
-        closeOpenInteractions(db);
+        closeOpenInteractions(db, held);
 
     TavStatement st(
         db,
@@ -72,15 +71,15 @@ int TAV_InteractInfo::selectOpenInteractID(QSqlDatabase db)
     return st.query().value(0).toInt();
 }
 
-void TAV_InteractInfo::closeOpenInteractions(QSqlDatabase db, const QString& endTime)
+void TAV_InteractInfo::closeOpenInteractions(QSqlDatabase db, const QSet<int>& held, const QString& endTime)
 {
-    QString held;
-    for (int id : TavWriteBehind::getInstance()->heldRounds(db))
-        held += (held.isEmpty() ? QStringLiteral(" and interactID not in (") : QStringLiteral(", "))
+    QString kept;
+    for (int id : held)
+        kept += (kept.isEmpty() ? QStringLiteral(" and interactID not in (") : QStringLiteral(", "))
             + QString::number(id);
-    if (!held.isEmpty())
-        held += QLatin1Char(')');
-    TavStatement st(db, QStringLiteral("update TAV_InteractInfo set endTime = ? where endTime is null") + held);
+    if (!kept.isEmpty())
+        kept += QLatin1Char(')');
+    TavStatement st(db, QStringLiteral("update TAV_InteractInfo set endTime = ? where endTime is null") + kept);
     st.bind(endTime.isEmpty() ? now() : endTime);
     st.exec();
 }

@@ -5,6 +5,7 @@
 
 #include <QList>
 #include <QObject>
+#include <QSet>
 #include <QSqlDatabase>
 #include <QString>
 
@@ -15,16 +16,16 @@ class TAV_InteractInfo : public QObject
 public:
     static TAV_InteractInfo* getInstance() { return TavSingleton<TAV_InteractInfo>::instance(); }
 
-    // Closes any open interaction, then inserts the row as the only open one. Returns the new interactID
-    // (also written into *row and TAVMemInfo::currentInteractID), or -1 on failure (then row->interactID is -1
-    // too, so no result is filed under an earlier interaction).
-    int insertInteractInfo(QSqlDatabase db, InteractInfoRow* row);
+    // Closes any open interaction but the held ones (as closeOpenInteractions()), then inserts the row as the only
+    // other open one. Returns the new interactID (also written into *row and TAVMemInfo::currentInteractID), or -1 on
+    // failure (then row->interactID is -1 too, so no result is filed under an earlier interaction).
+    int insertInteractInfo(QSqlDatabase db, InteractInfoRow* row, const QSet<int>& held);
     // The newest open interaction of any lesson; -1 when none.
     int selectOpenInteractID(QSqlDatabase db);
-    // Ends every open interaction at endTime ("yyyy-MM-dd HH:mm:ss"), or now when it is empty, but those whose
-    // writes the program still holds (TavWriteBehind::heldRounds): they are never ended, and so never uploaded,
+    // Ends every open interaction at endTime ("yyyy-MM-dd HH:mm:ss"), or now when it is empty, but the held ones,
+    // whose writes the program's writer still holds (its heldRounds()): they are never ended, and so never uploaded,
     // without them.
-    void closeOpenInteractions(QSqlDatabase db, const QString& endTime = QString());
+    void closeOpenInteractions(QSqlDatabase db, const QSet<int>& held, const QString& endTime = QString());
     // Inserts an interaction that has ended, as the row has it (endTime included), without touching the others:
     // a round whose start could not be written, kept whole at its end. The new id, or -1.
     int insertEnded(QSqlDatabase db, const InteractInfoRow& row);

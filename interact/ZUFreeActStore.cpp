@@ -138,7 +138,7 @@ int beginInteraction(InteractInfoRow* row)
         TavShortWrite write;
         if (write.db().isValid()) {
             TAV_InteractInfo::getInstance()->clearPendingAnswers(write.db(), row->localRecordID);
-            id = TAV_InteractInfo::getInstance()->insertInteractInfo(write.db(), row);
+            id = TAV_InteractInfo::getInstance()->insertInteractInfo(write.db(), row, writer()->heldRounds(write.db()));
             if (id != -1 && !write.commit())
                 id = -1;
         }
@@ -193,10 +193,11 @@ void storePick(InteractInfoRow* row, const QString& dovaneID)
     {
         TavShortWrite write;
         QSqlDatabase db = write.db();
-        bool stored = db.isValid() && TAV_InteractInfo::getInstance()->insertInteractInfo(db, row) != -1;
+        const QSet<int> held = db.isValid() ? writer()->heldRounds(db) : QSet<int>();
+        bool stored = db.isValid() && TAV_InteractInfo::getInstance()->insertInteractInfo(db, row, held) != -1;
         if (stored) {
             // A pick has no duration: it ends when it starts, however long the file kept the store waiting.
-            TAV_InteractInfo::getInstance()->closeOpenInteractions(db, row->startTime);
+            TAV_InteractInfo::getInstance()->closeOpenInteractions(db, held, row->startTime);
             result.interactID = row->interactID;
             stored = TAV_StuResult::getInstance()->insertStuResult(db, result);
         }

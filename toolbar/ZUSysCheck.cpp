@@ -73,7 +73,8 @@ void ZUSysCheck::closeDanglingRecord(QSqlDatabase db)
         return;
     }
     // Not ended, it stays the current record: the tool bar shows it open and the teacher ends it later.
-    TAV_ClassRecord::getInstance()->endLesson(db, record.localRecordID, name, now);
+    TAV_ClassRecord::getInstance()->endLesson(db, record.localRecordID, name, now,
+                                              TavWriteBehind::getInstance()->heldRounds(db));
 }
 
 void ZUSysCheck::__checkTeacher(QSqlDatabase db)

@@ -165,7 +165,10 @@ bool ZUToolBarSer::closeClassRecord(int localRecordID, const QString& name, cons
     // A moment at most for another program, as every write of the screen.
     if (!writerHas(localRecordID)) {
         TavShortWrite write;
-        if (write.db().isValid() && TAV_ClassRecord::getInstance()->writeLessonEnd(write.db(), localRecordID, name, end)
+        QSqlDatabase db = write.db();
+        if (db.isValid()
+            && TAV_ClassRecord::getInstance()->writeLessonEnd(db, localRecordID, name, end,
+                                                              TavWriteBehind::getInstance()->heldRounds(db))
             && write.commit())
             return true;
     }

@@ -2,6 +2,7 @@
 
 #include "ClassRecordRow.h"
 #include "TAV_ClassRecord.h"
+#include "TavWriteBehind.h"
 #include "TavWriteData.h"
 
 namespace TavLessonEndWrite {
@@ -41,7 +42,8 @@ TavWriteOutcome apply(QSqlDatabase db, const TavWrite& write)
         if (!lesson.endTime.isEmpty())
             return TavWriteOutcome::Written;
     }
-    return TAV_ClassRecord::getInstance()->writeLessonEnd(db, write.localRecordID, name, endTime)
+    const QSet<int> held = TavWriteBehind::getInstance()->heldRounds(db);
+    return TAV_ClassRecord::getInstance()->writeLessonEnd(db, write.localRecordID, name, endTime, held)
         ? TavWriteOutcome::Written
         : TavWriteOutcome::Failed;
 }

@@ -4,7 +4,6 @@
 #include "TavWriteQueue.h"
 
 #include <QDeadlineTimer>
-#include <QMutexLocker>
 #include <QtDebug>
 
 TavWriteAhead::TavWriteAhead(TavWriteQueue* queue)
@@ -22,28 +21,6 @@ void TavWriteAhead::end()
 {
     m_end = true;
     m_queue->wake();
-}
-
-void TavWriteAhead::startIfIdle()
-{
-    QMutexLocker locker(&m_mutex);
-    // A thread still ending goes on instead of ending.
-    m_end = false;
-    if (m_running)
-        return;
-    m_running = true;
-    locker.unlock();
-    wait();
-    start();
-}
-
-bool TavWriteAhead::endsNow()
-{
-    QMutexLocker locker(&m_mutex);
-    if (!m_end || m_load)
-        return false;
-    m_running = false;
-    return true;
 }
 
 void TavWriteAhead::run()

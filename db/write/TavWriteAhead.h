@@ -1,7 +1,6 @@
 #pragma once
 
-#include <QMutex>
-#include <QThread>
+#include "TavRestartableThread.h"
 
 #include <atomic>
 
@@ -12,7 +11,7 @@ class TavWriteQueue;
 // none of it. What arrives together is flushed once. At a start it first reads the record back, and what the record
 // held goes before everything handed over since. A write the record cannot take (a disk without any room) is tried
 // all the same, in memory only; the record is asked again each second.
-class TavWriteAhead : public QThread
+class TavWriteAhead : public TavRestartableThread
 {
 public:
     explicit TavWriteAhead(TavWriteQueue* queue);
@@ -21,22 +20,18 @@ public:
     void loadFirst();
     // Ends once nothing is due for recording; records what is due first, bounded by the disk.
     void end();
-    // Starts the thread anew when it is not running.
-    void startIfIdle();
 
     static constexpr int kRetryMs = 1000;
 
 protected:
     void run() override;
+    bool endAsked() const override { return m_end && !m_load; }
+    void takeBackEnd() override { m_end = false; }
 
 private:
     void recordDue(bool withRefused);
-    // Once nothing is due at the end: false when the thread was started again meanwhile.
-    bool endsNow();
 
     TavWriteQueue* m_queue;
     std::atomic<bool> m_load { false };
     std::atomic<bool> m_end { false };
-    QMutex m_mutex;
-    bool m_running = false; // started, and not past its last look at m_end
 };

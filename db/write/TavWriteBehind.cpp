@@ -1,6 +1,7 @@
 #include "TavWriteBehind.h"
 
 #include "Singleton.h"
+#include "TAVDatabase.h"
 #include "TAV_ClassRecord.h"
 #include "TavSideRecord.h"
 #include "TavWriteKinds.h"
@@ -27,16 +28,23 @@ TavWriteBehind::TavWriteBehind()
     qRegisterMetaType<TavWrite::Kind>("TavWrite::Kind");
     connect(&m_thread, &TavWriteThread::failed, this, &TavWriteBehind::failed, Qt::DirectConnection);
     connect(&m_thread, &TavWriteThread::written, this, &TavWriteBehind::written, Qt::DirectConnection);
+    // What the last run could not write goes first, into the file that is open.
+    TAVDatabase* database = TAVDatabase::getInstance();
+    connect(database, &TAVDatabase::opened, this, &TavWriteBehind::resume, Qt::DirectConnection);
+    if (database->openings() > 0)
+        resume();
 }
 
 void TavWriteBehind::startIfIdle()
 {
-    if (m_finished) {
+    // While the writer ends, a thread that has ended already runs once more to its end.
+    const bool goOn = !m_ending;
+    if (goOn && m_finished) {
         m_finished = false;
         m_left.clear();
     }
-    m_ahead.startIfIdle();
-    m_thread.startIfIdle();
+    m_ahead.startIfIdle(goOn);
+    m_thread.startIfIdle(goOn);
 }
 
 void TavWriteBehind::hand(const TavWrite& write)
@@ -162,6 +170,7 @@ bool TavWriteBehind::finish(int timeoutMs)
 {
     const QDeadlineTimer deadline(timeoutMs);
     if (isRunning()) {
+        m_ending = true;
         // What waits goes in; the try under way at the deadline is given the time of its wait for the lock.
         m_thread.setEnding(TavWriteThread::Ending::Draining);
         spinUntil([this] { return m_queue.isIdle(); },
@@ -170,7 +179,32 @@ bool TavWriteBehind::finish(int timeoutMs)
         m_ahead.end();
         if (!spinUntil([this] { return !isRunning(); }, deadline))
             qWarning() << "****pending writes: a try is still waiting for the disk as the program ends";
+        m_ending = false;
     }
+    keepWhatIsLeft();
+    return m_left.isEmpty();
+}
+
+bool TavWriteBehind::end(int waitMs)
+{
+    if (m_finished)
+        return !isRunning();
+    m_ending = true;
+    m_thread.setEnding(TavWriteThread::Ending::Stopping);
+    m_ahead.end();
+    waitForEnd(waitMs);
+    m_ending = false;
+    keepWhatIsLeft();
+    if (!m_left.isEmpty()) {
+        qWarning() << "****pending writes: the writer ends with" << m_left.size() << "writes not in the database file";
+        for (const QString& line : describeUnwritten())
+            qWarning().noquote() << "****" + line;
+    }
+    return !isRunning();
+}
+
+void TavWriteBehind::keepWhatIsLeft()
+{
     m_left.clear();
     for (const TavWriteQueue::Entry& entry : m_queue.entries())
         m_left.append({ entry.write, entry.recording == TavWriteQueue::Recording::Recorded });
@@ -178,7 +212,6 @@ bool TavWriteBehind::finish(int timeoutMs)
     // A try still under way holds entries of the record, and may hold its lock through a slow flush.
     if (!isRunning())
         TavSideRecord::getInstance()->close();
-    return m_left.isEmpty();
 }
 
 bool TavWriteBehind::isRunning() const
@@ -188,7 +221,8 @@ bool TavWriteBehind::isRunning() const
 
 bool TavWriteBehind::waitForEnd(int ms)
 {
-    return m_thread.wait(QDeadlineTimer(ms)) && m_ahead.wait(QDeadlineTimer(ms));
+    const QDeadlineTimer deadline(ms);
+    return m_thread.wait(deadline) && m_ahead.wait(deadline);
 }
 
 TavWriteBehind::Pause::Pause(int waitMs)

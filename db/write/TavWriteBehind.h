@@ -28,8 +28,10 @@ public:
     // Hands the write over, after those handed before, and starts the writer when it is not running. Never waits
     // for the disk.
     void hand(const TavWrite& write);
-    // When the database file has been opened: what the side record holds goes first, the rounds held open before
-    // belong to the file opened then, and the writer's connection is opened anew, to this file.
+    // At each opening of the database file (TAVDatabase::opened(), and at the writer's making when the file was
+    // opened before): what the side record holds goes first, the rounds held open before belong to the file opened
+    // then, and the writer's connection is opened anew, to this file. The writer waits for the read-through's
+    // verdict.
     void resume();
 
     // From the start of a round until a write that ends it is written, nothing else ends the round.
@@ -44,10 +46,17 @@ public:
     // Whether the writes kept beside the file are read back, so that waits() knows them; waits up to ms for that.
     bool readBack(int ms) const;
 
-    // At the program's end: waits up to timeoutMs in all, the calling thread's screens painting (user input aside),
-    // for what waits to go in, then ends the writer. True when everything is in the file; otherwise unwritten()
-    // tells what is not, each write with whether the next start has it, and recordedAll() whether it has all.
+    // At the program's end: what waits gets up to timeoutMs in all to go in, the calling thread's screens painting
+    // (user input aside), and the writer is asked to end. A write handed over meanwhile is recorded and tried as the
+    // end allows, never a reason to start over. A try that outlives the wait goes on (isRunning()), and what it holds
+    // counts as not written. True when everything is in the file; otherwise unwritten() tells what is not, each write
+    // with whether the next start has it, and recordedAll() whether it has all.
     bool finish(int timeoutMs = kFinishMs);
+    // Any way out of the program: the writer ends after the try under way, trying nothing more; what waits stays in
+    // the side record for the next start, named in the log, and unwritten() tells it as after finish(). Waits up to
+    // waitMs for the writer's threads, painting nothing, unless finish() or end() gave them their time already since
+    // the writer last started. True when they have ended.
+    bool end(int waitMs = kFinishMs);
     bool recordedAll() const;
     // True when nothing waits and no try is under way.
     bool isIdle() const;
@@ -101,10 +110,13 @@ private:
     void startIfIdle();
     // Spins the calling thread's events (user input aside) until done() or the deadline; false at the deadline.
     static bool spinUntil(const std::function<bool()>& done, const QDeadlineTimer& deadline);
+    // What waits, kept for unwritten() once the writer has been asked to end.
+    void keepWhatIsLeft();
 
     TavWriteQueue m_queue;
     TavWriteAhead m_ahead;
     TavWriteThread m_thread;
     QList<Unwritten> m_left; // what the last finish() left, until the writer starts again
     bool m_finished = false;
+    bool m_ending = false; // finish() or end() waits for the writer
 };

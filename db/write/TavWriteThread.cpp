@@ -1,60 +1,41 @@
 #include "TavWriteThread.h"
 
 #include "TAVDatabase.h"
-#include "TAV_ClassRecord.h"
 #include "TavSideRecord.h"
 #include "TavStatement.h"
 #include "TavWriteCause.h"
-#include "TavWriteKinds.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QMutexLocker>
 #include <QSet>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QtDebug>
 
-namespace {
+#include <fcntl.h>
+#include <unistd.h>
 
+namespace {
 const char* const kConnection = "tavWriteBehind";
 
-// A statement of the thread's own (BEGIN, COMMIT, a savepoint): it runs also while the thread gives way.
-bool execute(QSqlDatabase db, const QString& statement, int* cause = nullptr)
+// A commit ends with the journal's deletion, which only a sync of the folder puts on the disk (as SQLite's
+// synchronous EXTRA would, but while it holds the lock).
+bool syncFolder()
 {
-    QSqlQuery query(db);
-    if (query.exec(statement))
-        return true;
-    if (cause)
-        *cause = TavWriteCause::of(query.lastError());
-    qWarning().noquote() << QStringLiteral("****pending writes: ") + statement + QStringLiteral(": ")
-            + TavStatement::errorText(query.lastError());
-    return false;
+    // The journal lies beside the file a link at the database's name leads to.
+    const QFileInfo file(TAVDatabase::databasePath());
+    const QString real = file.canonicalFilePath();
+    const QByteArray folder
+        = QFile::encodeName(QFileInfo(real.isEmpty() ? file.absoluteFilePath() : real).absolutePath());
+    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const bool synced = fd >= 0 && ::fsync(fd) == 0;
+    if (fd >= 0)
+        ::close(fd);
+    if (!synced)
+        qWarning()
+            << "****pending writes: the folder of the database file is not synced, the record keeps what went in";
+    return synced;
 }
-
-QMutex g_stepMutex;
-
-TavWriteThread::Step& stepHook()
-{
-    static TavWriteThread::Step step;
-    return step;
-}
-
-bool step(TavWriteThread::Stage stage)
-{
-    TavWriteThread::Step hook;
-    {
-        QMutexLocker locker(&g_stepMutex);
-        hook = stepHook();
-    }
-    return !hook || hook(stage);
-}
-
 } // namespace
-
-void TavWriteThread::setStep(const Step& hook)
-{
-    QMutexLocker locker(&g_stepMutex);
-    stepHook() = hook;
-}
 
 TavWriteThread::TavWriteThread(TavWriteQueue* queue)
     : m_queue(queue)
@@ -68,19 +49,6 @@ void TavWriteThread::setEnding(Ending ending)
         m_ending = ending;
     }
     m_queue->wake();
-}
-
-void TavWriteThread::startIfIdle()
-{
-    QMutexLocker locker(&m_mutex);
-    // A thread still ending (a try the program's end stopped waiting for) goes on instead of ending.
-    m_ending = Ending::No;
-    if (m_running)
-        return;
-    m_running = true;
-    locker.unlock();
-    wait();
-    start();
 }
 
 void TavWriteThread::reopen()
@@ -129,38 +97,23 @@ void TavWriteThread::run()
             continue;
         }
         Try result;
-        if (ensureConnection(&db, reopen))
-            result = tryBatch(db, batch);
-        else
+        if (!ensureConnection(&db, reopen))
             result.cause = TavWriteCause::Other;
-        {
-            QMutexLocker locker(&m_mutex);
-            m_inTry = false;
-            m_tryEnded.wakeAll();
-            if (!result.written && !result.yielded) {
-                m_failing = true;
-                m_nextTry = QDeadlineTimer(kRetryMs);
-                m_lastCause = result.cause;
-            } else if (result.written) {
-                m_failing = false;
-            }
-        }
-        settleAfter(result);
+        else if (beginTry())
+            result = TavWriteTry::run(db, batch, m_giveWay, kBusyTimeoutMs);
+        else
+            result.yielded = true;
+        endTry(result);
+        // The commit is on the disk, the journal's deletion with it, before the record notes its entries done: a
+        // power cut in between must not roll back at the next open what the note calls written. After the lock is
+        // let go, so that no write of the interface thread waits for it.
+        settleAfter(result, result.written && syncFolder());
         tell(batch, result);
     }
     TavStatement::setGiveWay(nullptr);
     db = QSqlDatabase();
     if (QSqlDatabase::contains(QLatin1String(kConnection)))
         TAVDatabase::getInstance()->closeOwnDbCon(QLatin1String(kConnection));
-}
-
-bool TavWriteThread::endsNow()
-{
-    QMutexLocker locker(&m_mutex);
-    if (m_ending == Ending::No)
-        return false;
-    m_running = false;
-    return true;
 }
 
 bool TavWriteThread::waitForBatch(QList<TavWriteQueue::Entry>* batch, bool* reopen)
@@ -205,87 +158,34 @@ bool TavWriteThread::ensureConnection(QSqlDatabase* db, bool reopen)
     return db->isOpen();
 }
 
-TavWriteThread::Try TavWriteThread::tryBatch(QSqlDatabase db, const QList<TavWriteQueue::Entry>& batch)
+bool TavWriteThread::beginTry()
 {
-    Try result;
-    // The write lock is taken first, so that the busy time-out applies and no read lock has to be raised.
-    if (!execute(db, QStringLiteral("BEGIN IMMEDIATE"), &result.cause))
-        return result;
-    {
-        QMutexLocker locker(&m_mutex);
-        result.yielded = m_pauses > 0;
-        m_inTry = !result.yielded;
-    }
-    if (result.yielded) {
-        execute(db, QStringLiteral("ROLLBACK"));
-        return result;
-    }
-    QSet<int> ids;
-    for (const TavWriteQueue::Entry& entry : batch)
-        ids.insert(entry.write.localRecordID);
-    QHash<int, QString> lessons;
-    bool ok = TAV_ClassRecord::getInstance()->selectUUIDs(db, ids, &lessons);
-    for (int i = 0; ok && i < batch.size(); ++i)
-        ok = tryOne(db, batch.at(i).write, lessons, i, &result);
-    result.yielded = !ok && m_giveWay;
-    if (!ok && result.cause == 0)
-        result.cause
-            = result.yielded ? int(TavWriteCause::None) : int(TavWriteCause::fromCode(TavStatement::lastFailureCode()));
-    if (ok && !execute(db, QStringLiteral("COMMIT"), &result.cause)) {
-        ok = false;
-        result.commitFailed = true;
-    }
-    if (ok)
-        step(Stage::Committed);
-    // A COMMIT refused as busy leaves the transaction open, and with it the write lock: it goes. SQLite may have
-    // rolled back already (a full disk), so a refused ROLLBACK says nothing.
-    if (!ok)
-        QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
-    result.written = ok;
-    return result;
-}
-
-bool TavWriteThread::tryOne(QSqlDatabase db, const TavWrite& write, const QHash<int, QString>& lessons, int place,
-                            Try* result)
-{
-    if (write.lessonUUID.isEmpty() || lessons.value(write.localRecordID) != write.lessonUUID) {
-        qWarning().noquote() << QStringLiteral("****a pending write of a lesson this database file does not hold is "
-                                               "set aside: ")
-                + TavWriteKinds::describe(write);
-        result->setAside.append(place);
-        return true;
-    }
-    QString problem;
-    if (!TavWriteKinds::check(write, &problem)) {
-        qWarning().noquote() << QStringLiteral("****a pending write whose data does not fit its kind is set aside (")
-                + problem.left(200) + QStringLiteral("): ") + TavWriteKinds::describe(write);
-        result->setAside.append(place);
-        return true;
-    }
-    if (!execute(db, QStringLiteral("SAVEPOINT tavWrite"), &result->cause))
+    QMutexLocker locker(&m_mutex);
+    if (m_pauses > 0)
         return false;
-    const TavWriteOutcome outcome = TavWriteKinds::apply(db, write);
-    if (outcome == TavWriteOutcome::Written)
-        return execute(db, QStringLiteral("RELEASE tavWrite"), &result->cause) && step(Stage::Written);
-    if (outcome == TavWriteOutcome::Failed)
-        return false;
-    // Set aside: nothing of it stays.
-    if (!execute(db, QStringLiteral("ROLLBACK TO tavWrite"), &result->cause)
-        || !execute(db, QStringLiteral("RELEASE tavWrite"), &result->cause))
-        return false;
-    if (outcome == TavWriteOutcome::Malformed)
-        qWarning().noquote() << QStringLiteral("****a pending write whose data does not fit its kind is set aside: ")
-                + TavWriteKinds::describe(write);
-    result->setAside.append(place);
-    if (outcome == TavWriteOutcome::Refused)
-        result->refused.append(place);
+    m_inTry = true;
     return true;
 }
 
-void TavWriteThread::settleAfter(const Try& result)
+void TavWriteThread::endTry(const Try& result)
+{
+    QMutexLocker locker(&m_mutex);
+    m_inTry = false;
+    m_tryEnded.wakeAll();
+    if (!result.written && !result.yielded) {
+        m_failing = true;
+        m_nextTry = QDeadlineTimer(kRetryMs);
+        m_lastCause = result.cause;
+    } else if (result.written) {
+        m_failing = false;
+    }
+}
+
+void TavWriteThread::settleAfter(const Try& result, bool durable)
 {
     // What went in, or was set aside, is dropped from the record before it leaves the queue; the rest waits again.
-    TavSideRecord::getInstance()->settle(m_queue->seqsInFlight(result.setAside, result.written));
+    // What went in without being known on the disk stays on the record: the next start finds it in the file.
+    TavSideRecord::getInstance()->settle(m_queue->seqsInFlight(result.setAside, durable));
     if (result.written)
         m_queue->batchWritten();
     else

@@ -3,6 +3,7 @@
 #include "InterfaceWatch.h"
 #include "LessonUploadSupport.h"
 #include "OtherProgram.h"
+#include "ProgramExit.h"
 #include "SlowFsync.h"
 #include "TAVDatabase.h"
 #include "TAV_ClassRecord.h"
@@ -19,6 +20,7 @@
 #include <QProcess>
 
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 using namespace InteractTestSupport;
@@ -40,10 +42,18 @@ void say(const QByteArray& line)
     std::fflush(stdout);
 }
 
+// Whether the writer's threads had ended when the program left: said last, as the application goes.
+void sayWhetherTheWriterRuns()
+{
+    say(TavWriteBehind::getInstance()->isRunning() ? "writer runs" : "writer ended");
+}
+
 // Child: the program on the lesson the parent opened. An answering round runs as the scenario says, the parent
-// holding the file from the moment the child says "ready" and is answered a line; then the program quits through
-// the application's quit, and the child says what box it showed and how long the quit took.
-int quitChild(const QString& scenario)
+// holding the file from the moment the child says "ready" and is answered a line; then the program leaves as way
+// says: through the application's quit ("quit"), before the loop as when the teacher accepts an update ("update"),
+// or from inside the loop as the damaged-file verdict does ("damaged file"). The child says what box it showed, how
+// long the quit took, and whether the writer still ran as the application went.
+int quitChild(const QString& scenario, const QString& way)
 {
     WritesAtQuit::install(qApp);
     // The slow disk slows the quit: what comes before it goes at the disk's own pace.
@@ -95,6 +105,16 @@ int quitChild(const QString& scenario)
     else
         panel->stopRound();
 
+    if (way == "update") {
+        ProgramExit::leave(0);
+        sayWhetherTheWriterRuns();
+        return 0;
+    }
+    if (way == "damaged file") {
+        std::atexit(sayWhetherTheWriterRuns);
+        QTimer::singleShot(0, [] { ProgramExit::leaveNow(0); });
+        return qApp->exec();
+    }
     DialogAnswerer::answerNextTipDlg(ZUTipDlg::Yes);
     QElapsedTimer clock;
     InterfaceWatch watch({}, [] { return false; }); // the box at the end is the program's own
@@ -106,7 +126,8 @@ int quitChild(const QString& scenario)
         + QByteArray::number(DialogAnswerer::failures()));
     say("title " + DialogAnswerer::lastTitle().toUtf8());
     say("text " + DialogAnswerer::lastText().toUtf8().replace('\n', ' '));
-    WritesAtQuit::endNowIfWriterRuns(0);
+    ProgramExit::leave(0);
+    sayWhetherTheWriterRuns();
     return 0;
 }
 
@@ -121,18 +142,19 @@ struct Quit
     qint64 quitMs = -1;
     qint64 stillMs = -1;
     QString log;
+    QString writer; // "runs" or "ended" as the application went; empty when the process was cut off first
 };
 
 class QuitChild
 {
 public:
-    explicit QuitChild(const QString& scenario, int fsyncDelayMs = 0)
+    explicit QuitChild(const QString& scenario, int fsyncDelayMs = 0, const QString& way = "quit")
     {
         // The record beside the file is the child's alone, as one program runs at a time.
         TavWriteBehind::getInstance()->finish();
         if (fsyncDelayMs > 0)
             m_child.setProcessEnvironment(SlowFsync::environment(fsyncDelayMs));
-        m_child.start(QCoreApplication::applicationFilePath(), { "--quit-child", scenario });
+        m_child.start(QCoreApplication::applicationFilePath(), { "--quit-child", scenario, way });
         QByteArray out;
         while (!out.contains("ready") && m_child.waitForReadyRead(2 * kEventBoundMs))
             out += m_child.readAllStandardOutput();
@@ -171,6 +193,8 @@ public:
                 quit.title = said.mid(6);
             } else if (said.startsWith("text ")) {
                 quit.text = said.mid(5);
+            } else if (said.startsWith("writer ")) {
+                quit.writer = said.mid(7);
             }
         }
         if (!quit.ended)
@@ -253,42 +277,65 @@ void TestWritesAtQuit::quitWhileAnotherProgramHoldsTheFileKeepsTheRoundForTheNex
     QTest::addColumn<QString>("scenario"); // what comes while another program holds the file
     QTest::addColumn<QString>("results");
     QTest::addColumn<QString>("answer"); // the round's, uploaded
+    QTest::addColumn<QString>("way"); // out of the program
     QTest::newRow("answers and the end") << "answers"
                                          << "D01:D D02:B D03:C"
-                                         << "";
+                                         << ""
+                                         << "quit";
     QTest::newRow("only the end") << "end"
                                   << "D01:A D02:B"
-                                  << "";
+                                  << ""
+                                  << "quit";
     QTest::newRow("only the right answer") << "answer"
                                            << "D01:A D02:B"
-                                           << "B";
+                                           << "B"
+                                           << "quit";
+    // The other ways out end the writer as well before the application goes, and tell nobody but the log.
+    QTest::newRow("the end, then an update accepted") << "end"
+                                                      << "D01:A D02:B"
+                                                      << ""
+                                                      << "update";
+    QTest::newRow("the end, then a damaged file") << "end"
+                                                  << "D01:A D02:B"
+                                                  << ""
+                                                  << "damaged file";
 }
 
 // Of a round whose answers are partly in the file already, none is deleted unsent: the next close sends it whole.
 void TestWritesAtQuit::quitWhileAnotherProgramHoldsTheFileKeepsTheRoundForTheNextStart()
 {
     QFETCH(QString, scenario);
+    QFETCH(QString, way);
     const int record = openLesson();
     Quit quit;
     {
-        QuitChild child(scenario);
+        QuitChild child(scenario, 0, way);
         QVERIFY(child.isReady());
         OtherProgram other(OtherProgram::Write);
         QVERIFY(other.isHeld());
         quit = child.quit();
     }
     QVERIFY(quit.ended);
-    QCOMPARE(quit.boxes, 1);
-    QCOMPARE(quit.title, QString("提示"));
-    QVERIFY2(quit.text.contains(TavWriteCause::text(TavWriteCause::Busy)) && quit.text.contains("课堂互动")
-                 && quit.text.contains(kNextStart),
-             qPrintable(quit.text));
-    QVERIFY2(quit.log.contains("at the program's end") && quit.log.contains("recorded for the next start"),
-             qPrintable(quit.log));
-    // The quit waits the writer's few seconds at most, here with room for a machine busy with other tests; a
-    // hang of the interface fails. How long both took is bench-free-answers' to judge.
-    QVERIFY2(quit.quitMs >= 0 && quit.quitMs < 6 * TavWriteBehind::kFinishMs, qPrintable(QString::number(quit.quitMs)));
-    QVERIFY2(quit.stillMs < kStillBoundMs, qPrintable(QString::number(quit.stillMs)));
+    // The writer's threads ended before the application went, or the process was cut off before it.
+    QVERIFY2(quit.writer == "ended" || (quit.writer.isEmpty() && quit.log.contains("it is cut off")),
+             qPrintable(quit.writer + "\n" + quit.log));
+    QVERIFY2(quit.log.contains("recorded for the next start"), qPrintable(quit.log));
+    if (way == "quit") {
+        QCOMPARE(quit.boxes, 1);
+        QCOMPARE(quit.title, QString("提示"));
+        QVERIFY2(quit.text.contains(TavWriteCause::text(TavWriteCause::Busy)) && quit.text.contains("课堂互动")
+                     && quit.text.contains(kNextStart),
+                 qPrintable(quit.text));
+        QVERIFY2(quit.log.contains("at the program's end"), qPrintable(quit.log));
+        // The quit waits the writer's few seconds at most, here with room for a machine busy with other tests; a
+        // hang of the interface fails. How long both took is bench-free-answers' to judge.
+        QVERIFY2(quit.quitMs >= 0 && quit.quitMs < 6 * TavWriteBehind::kFinishMs,
+                 qPrintable(QString::number(quit.quitMs)));
+        QVERIFY2(quit.stillMs < kStillBoundMs, qPrintable(QString::number(quit.stillMs)));
+    } else {
+        QCOMPARE(quit.boxes, 0);
+        QVERIFY2(quit.log.contains("the writer ends with"), qPrintable(quit.log));
+    }
 
     QVERIFY(nextStart());
     const QJsonArray sent = uploadedAfterTheLesson(record);
@@ -400,8 +447,8 @@ int main(int argc, char* argv[])
         QApplication app(c, v);
         if (c == 3 && QByteArray(v[1]) == "--hold-file")
             return OtherProgram::holdInChild(QString::fromLatin1(v[2]));
-        if (c == 3 && QByteArray(v[1]) == "--quit-child")
-            return quitChild(QString::fromUtf8(v[2]));
+        if (c == 4 && QByteArray(v[1]) == "--quit-child")
+            return quitChild(QString::fromUtf8(v[2]), QString::fromUtf8(v[3]));
         TestWritesAtQuit test;
         return QTest::qExec(&test, c, v);
     });

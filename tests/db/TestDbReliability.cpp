@@ -26,7 +26,7 @@ namespace {
 void writeLesson(QSqlDatabase db, int record, const QString& tag, int students)
 {
     InteractInfoRow interaction { -1, record, 0, "2024-05-06 07:08:09", "", tag, false, "", "" };
-    TAV_InteractInfo::getInstance()->insertInteractInfo(db, &interaction);
+    TAV_InteractInfo::getInstance()->insertInteractInfo(db, &interaction, {});
     ExamInfoRow quiz { 0, record, "2024-05-06 07:00:00", "2024-05-06 07:15:00", tag, 0 };
     TAV_ExamInfo::getInstance()->insertExamInfo(db, quiz);
     for (int s = 0; s < students; ++s) {

@@ -101,7 +101,7 @@ private slots:
         QVERIFY(!none.isValid());
         QCOMPARE(TAV_AppInfo::getInstance()->selectLastClass(none), -1);
         InteractInfoRow row;
-        QCOMPARE(TAV_InteractInfo::getInstance()->insertInteractInfo(none, &row), -1);
+        QCOMPARE(TAV_InteractInfo::getInstance()->insertInteractInfo(none, &row, {}), -1);
 
         // Neither the invalid handle nor a second give-back enters the pool.
         database->closeDbCon(none);

@@ -49,7 +49,7 @@ int openLesson(QSqlDatabase db, const QString& creator)
 InteractInfoRow interaction(QSqlDatabase db, int record, const QString& answer)
 {
     InteractInfoRow row { -1, record, 0, kTime, "", answer, false, kTime, "R1" };
-    TAV_InteractInfo::getInstance()->insertInteractInfo(db, &row);
+    TAV_InteractInfo::getInstance()->insertInteractInfo(db, &row, {});
     return row;
 }
 
@@ -381,7 +381,7 @@ private slots:
         const InteractInfoRow row = ::interaction(m_db, 8, "-1");
         QCOMPARE(results->keepResult(m_db, { 0, row.interactID, "D01", kTime, "A", false }), TAV_StuResult::Kept);
         if (interaction == "ended")
-            TAV_InteractInfo::getInstance()->closeOpenInteractions(m_db);
+            TAV_InteractInfo::getInstance()->closeOpenInteractions(m_db, {});
         if (interaction == "gone") {
             QVERIFY(results->deleteByInteract(m_db, row.interactID));
             QVERIFY(TAV_InteractInfo::getInstance()->deleteByInteract(m_db, row.interactID));

@@ -1,4 +1,5 @@
 #include "DbTestSupport.h"
+#include "DialogAnswerer.h"
 #include "FullDisk.h"
 #include "InterfaceWatch.h"
 #include "TAVDatabase.h"
@@ -14,6 +15,7 @@
 #include "TavSignInWrite.h"
 #include "TavWriteBehind.h"
 #include "TavWriteCause.h"
+#include "ZUTAVAutoMsg.h"
 
 #include <QProcess>
 #include <QSignalSpy>
@@ -28,6 +30,8 @@
 #include <thread>
 
 using namespace DbTestSupport;
+
+Q_DECLARE_METATYPE(TavWriteThread::Stage)
 
 namespace {
 
@@ -47,7 +51,8 @@ Lesson openLesson()
     Lesson lesson { opened.id, opened.uuid, -1 };
     QSqlDatabase db = TAVDatabase::getInstance()->getDbCon();
     InteractInfoRow round { -1, lesson.id, 0, "2026-01-05 08:00:00", "", "-1", false, "2026-01-05 08:00:00", "" };
-    lesson.round = TAV_InteractInfo::getInstance()->insertInteractInfo(db, &round);
+    lesson.round = TAV_InteractInfo::getInstance()->insertInteractInfo(db, &round,
+                                                                       TavWriteBehind::getInstance()->heldRounds(db));
     TAVDatabase::getInstance()->closeDbCon(db);
     TavWriteBehind::getInstance()->holdRound(lesson.round, lesson.id, lesson.uuid);
     return lesson;
@@ -66,16 +71,17 @@ QString resultsOf(int round)
         .toString();
 }
 
-// The first write the writer makes stalls until the test lets it go, and those after it take g_slowMs each; a try
-// fails as often as asked.
+// The first write the writer makes (or the first time it took the lock, as g_stallAt says) stalls until the test lets
+// it go, and those after it take g_slowMs each; a try fails as often as asked.
 std::atomic<bool> g_inside { false };
 std::atomic<bool> g_letGo { true };
 std::atomic<int> g_failTimes { 0 };
 std::atomic<int> g_slowMs { 0 };
+std::atomic<TavWriteThread::Stage> g_stallAt { TavWriteThread::Stage::Written };
 
 bool stallFirstWrite(TavWriteThread::Stage stage)
 {
-    if (stage != TavWriteThread::Stage::Written)
+    if (stage != g_stallAt)
         return true;
     if (!g_inside.exchange(true)) {
         while (!g_letGo)
@@ -214,6 +220,8 @@ int writeAndStall(int round, int lesson, const QString& uuid, const QByteArray& 
         }
         return true;
     });
+    // As the program's start: the writer takes up what the record holds at the file's opening.
+    TavWriteBehind::getInstance();
     if (!TAVDatabase::getInstance()->openLocalDb() || !TAVDatabase::getInstance()->waitForFileCheck())
         return 2;
     std::puts("open");
@@ -285,6 +293,7 @@ private slots:
     void killRightAfterACommitWritesEachOnce();
     void ownWriterGivesWayToAShortWrite_data();
     void ownWriterGivesWayToAShortWrite();
+    void shortWriteWithoutAFreeConnectionLeavesTheWriterGoing();
     void tryUnderWayAtTheEndIsWrittenOnce_data();
     void tryUnderWayAtTheEndIsWrittenOnce();
     void heldRoundIsNotEndedByOthersUntilItsEndIsWritten();
@@ -315,6 +324,7 @@ void TestTavWriteBehind::cleanup()
     g_letGo = true;
     g_failTimes = 0;
     g_slowMs = 0;
+    g_stallAt = TavWriteThread::Stage::Written;
     TavWriteBehind::getInstance()->finish();
 }
 
@@ -475,22 +485,30 @@ void TestTavWriteBehind::killRightAfterACommitWritesEachOnce()
 
 void TestTavWriteBehind::ownWriterGivesWayToAShortWrite_data()
 {
+    QTest::addColumn<TavWriteThread::Stage>("stage"); // where the writer's try stalls
     QTest::addColumn<int>("statementMs");
     QTest::addColumn<int>("cause");
     // The rest of the writer's try would take seconds: it gives way at its next statement.
-    QTest::newRow("at its next statement") << TavShortWrite::kBusyMs * 5 / 2 << int(TavWriteCause::None);
+    QTest::newRow("at its next statement")
+        << TavWriteThread::Stage::Written << TavShortWrite::kBusyMs * 5 / 2 << int(TavWriteCause::None);
     // Beyond a moment the write gives up, and blames no other program.
     QTest::newRow("after a statement longer than a moment")
-        << TavShortWrite::kOwnWriterMs + TavShortWrite::kBusyMs * 5 << int(TavWriteCause::Slow);
+        << TavWriteThread::Stage::Written << TavShortWrite::kOwnWriterMs + TavShortWrite::kBusyMs * 5
+        << int(TavWriteCause::Slow);
+    // The try holds the lock it has just taken: the write waits for it to give way, never told the file is free.
+    QTest::newRow("right after it took the lock")
+        << TavWriteThread::Stage::Locked << TavShortWrite::kBusyMs * 5 / 2 << int(TavWriteCause::None);
 }
 
 void TestTavWriteBehind::ownWriterGivesWayToAShortWrite()
 {
+    QFETCH(TavWriteThread::Stage, stage);
     QFETCH(int, statementMs);
     QFETCH(int, cause);
     const int cause_ = cause;
     const Lesson lesson = openLesson();
     TavWriteBehind* writer = TavWriteBehind::getInstance();
+    g_stallAt = stage;
     g_letGo = false;
     g_slowMs = 100;
     {
@@ -512,16 +530,55 @@ void TestTavWriteBehind::ownWriterGivesWayToAShortWrite()
     QVERIFY(QTest::qWaitFor([] { return g_letGo.load(); }, kBoundMs));
 }
 
+// Every pooled connection is lent: the short write gets none, and its box stays up until the teacher closes it. The
+// writer goes on meanwhile: it is paused only once a connection is had.
+void TestTavWriteBehind::shortWriteWithoutAFreeConnectionLeavesTheWriterGoing()
+{
+    const Lesson lesson = openLesson();
+    TavWriteBehind* writer = TavWriteBehind::getInstance();
+    TAVDatabase* database = TAVDatabase::getInstance();
+    QList<QSqlDatabase> lent;
+    while (database->freeCount() > 0)
+        lent << database->getReadDbCon();
+    // First asked once the box is up: a round's answer comes then.
+    QElapsedTimer clock;
+    bool writtenMeanwhile = false;
+    DialogAnswerer::holdUntil([&] {
+        if (!clock.isValid()) {
+            clock.start();
+            writer->hand(TavRoundWrites::result(answer(lesson.round, 1, "A"), lesson.id, lesson.uuid));
+        }
+        writtenMeanwhile = writer->isIdle();
+        return writtenMeanwhile || clock.elapsed() > kBoundMs;
+    });
+    DialogAnswerer::answerNextAutoMsg(ZUTAVAutoMsg::Cancel);
+    {
+        TavShortWrite write;
+        QVERIFY(!write.db().isValid());
+        QCOMPARE(int(write.cause()), int(TavWriteCause::Other));
+    }
+    QVERIFY(DialogAnswerer::waitUntilAnswered(2 * kBoundMs));
+    QCOMPARE(DialogAnswerer::lastText(), QString("未有空闲的数据库连接"));
+    for (const QSqlDatabase& db : lent)
+        database->closeDbCon(db);
+    QVERIFY(writtenMeanwhile);
+    QCOMPARE(resultsOf(lesson.round), QString("D01:A"));
+}
+
 void TestTavWriteBehind::tryUnderWayAtTheEndIsWrittenOnce_data()
 {
     QTest::addColumn<bool>("startsFirst"); // the next start comes while the try is still under way
-    QTest::newRow("the try ends first") << false;
-    QTest::newRow("the next start comes first") << true;
+    QTest::addColumn<bool>("handedMeanwhile"); // a write is handed over while the end waits (a countdown ran out)
+    QTest::newRow("the try ends first") << false << false;
+    QTest::newRow("the next start comes first") << true << false;
+    // It is recorded, and the end is not started over: the writer still ends after the try.
+    QTest::newRow("a write handed over while the end waits") << false << true;
 }
 
 void TestTavWriteBehind::tryUnderWayAtTheEndIsWrittenOnce()
 {
     QFETCH(bool, startsFirst);
+    QFETCH(bool, handedMeanwhile);
     const Lesson lesson = openLesson();
     InteractInfoRow pick {
         -1, lesson.id, 4, "2026-01-05 08:05:00", "2026-01-05 08:05:00", "", false, "2026-01-05 08:05:00", ""
@@ -530,9 +587,16 @@ void TestTavWriteBehind::tryUnderWayAtTheEndIsWrittenOnce()
     g_letGo = false;
     writer->hand(TavRoundWrites::roundWhole(pick, { answer(-1, 3, "") }, lesson.uuid, "pick"));
     QVERIFY(QTest::qWaitFor([] { return g_inside.load(); }, kBoundMs));
+    // finish(100) leaves nothing for what waits: the writer is asked to end at once, and the hand-over comes while
+    // the end waits for the try.
+    if (handedMeanwhile)
+        QTimer::singleShot(0, [&lesson] {
+            TavWriteBehind::getInstance()->hand(
+                TavRoundWrites::result(answer(lesson.round, 5, "D"), lesson.id, lesson.uuid));
+        });
     // The end comes while the try is under way; it goes in after the program has ended, or not.
     QVERIFY(!writer->finish(100));
-    QVERIFY(writer->recordedAll());
+    QVERIFY(handedMeanwhile || writer->recordedAll());
     if (startsFirst) {
         // The writer that was ending goes on, with what the record holds.
         writer->resume();
@@ -547,6 +611,8 @@ void TestTavWriteBehind::tryUnderWayAtTheEndIsWrittenOnce()
     QVERIFY(writerIdle());
     QCOMPARE(committedValue("select count(*) from TAV_InteractInfo where answerType = 4").toInt(), 1);
     QCOMPARE(committedValue("select count(*) from TAV_StuResult where dovaneID = 'D03'").toInt(), 1);
+    QCOMPARE(committedValue("select count(*) from TAV_StuResult where dovaneID = 'D05'").toInt(),
+             handedMeanwhile ? 1 : 0);
     QCOMPARE(TavSideRecord::getInstance()->pendingCount(), 0);
 }
 
@@ -554,7 +620,7 @@ void TestTavWriteBehind::heldRoundIsNotEndedByOthersUntilItsEndIsWritten()
 {
     const Lesson lesson = openLesson();
     QSqlDatabase db = TAVDatabase::getInstance()->getDbCon();
-    TAV_InteractInfo::getInstance()->closeOpenInteractions(db);
+    TAV_InteractInfo::getInstance()->closeOpenInteractions(db, TavWriteBehind::getInstance()->heldRounds(db));
     QVERIFY(TavWriteBehind::getInstance()->holdsLesson(db, lesson.id));
     TAVDatabase::getInstance()->closeDbCon(db);
     QVERIFY(committedValue("select endTime from TAV_InteractInfo where interactID = ?", { lesson.round }).isNull());

@@ -79,13 +79,13 @@ Lesson makeLesson(const Shape& shape, const QString& endName, const QDateTime& s
         row.startTime = row.createDate = clock.at(second);
         row.answer = QStringLiteral("A");
         row.stationSn = record.stationSn;
-        TAV_InteractInfo::getInstance()->insertInteractInfo(db, &row);
+        TAV_InteractInfo::getInstance()->insertInteractInfo(db, &row, {});
         for (int i = 0; i < shape.students; ++i) {
             const QString answered = clock.at(second + 1 + clock.within(kInteractionSeconds - 1));
             const StuResultRow result { 0, row.interactID, studentID(i), answered, QString(QChar('A' + i % 4)), false };
             TAV_StuResult::getInstance()->insertStuResult(db, result);
         }
-        TAV_InteractInfo::getInstance()->closeOpenInteractions(db);
+        TAV_InteractInfo::getInstance()->closeOpenInteractions(db, {});
     }
     for (int q = 0; q < shape.quizzes; ++q, second += kQuizSeconds) {
         ExamInfoRow exam {

@@ -53,9 +53,9 @@ int addInteraction(int recordID, const QString& answer, bool ended)
     InteractInfoRow row;
     row.localRecordID = recordID;
     row.answer = answer;
-    TAV_InteractInfo::getInstance()->insertInteractInfo(db, &row);
+    TAV_InteractInfo::getInstance()->insertInteractInfo(db, &row, {});
     if (ended)
-        TAV_InteractInfo::getInstance()->closeOpenInteractions(db);
+        TAV_InteractInfo::getInstance()->closeOpenInteractions(db, {});
     TAVDatabase::getInstance()->closeDbCon(db);
     return row.interactID;
 }
@@ -95,7 +95,7 @@ int writeInterleavedLessons()
         InteractInfoRow row;
         row.localRecordID = lesson;
         row.answer = "C";
-        TAV_InteractInfo::getInstance()->insertInteractInfo(db, &row); // ends the one before: the last runs on
+        TAV_InteractInfo::getInstance()->insertInteractInfo(db, &row, {}); // ends the one before: the last runs on
         interactions << row.interactID;
     }
     for (int student = 5; student > 0; --student) {
@@ -188,7 +188,7 @@ int writeLessonOfEveryKind()
         row.answer = answer;
         row.startTime = row.createDate = kTime;
         row.stationSn = text(interactions.size());
-        TAV_InteractInfo::getInstance()->insertInteractInfo(db, &row); // ends the one before
+        TAV_InteractInfo::getInstance()->insertInteractInfo(db, &row, {}); // ends the one before
         interactions << row.interactID;
     }
     for (int i = 0; i < 3 * kTexts.size(); ++i) {

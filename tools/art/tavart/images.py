@@ -114,7 +114,7 @@ def msg_btn_c():
     return _msg_button(GREEN_DARK, "#32a957", sunk=True)
 
 
-# The notice's picture label: the program's mascot (the Parts leave this picture unnamed).
+# The notice's picture label: the program's mascot, drawn at any size, its right arm raised as far as wave says.
 def mascot(size, wave=0.0):
     """A round green helper with a keypad antenna; wave lifts its right arm (0..1)."""
     c = Canvas(size, size, ss=4)
@@ -292,7 +292,7 @@ for _name, _glyph, _col in (("free", G.bubble, GREEN), ("exam", G.document, TEAL
 
 
 # ---------------------------------------------------------------------------------------------
-# Interaction bar (subsystem 6)
+# Interaction bar: the free interactions' round button, its menu and the answering panels
 # ---------------------------------------------------------------------------------------------
 IB = IMG + "interactBar/"
 

@@ -5,6 +5,8 @@
 
 #include <QSqlDatabase>
 
+#include <optional>
+
 // A write of the interface thread: a pooled connection that holds the file's write lock within a moment or not at
 // all, so that the screen never waits for another program. The program's own writer gives way to it first, at its
 // next statement, so that the program's own writes never make it fail; when even that takes longer than a moment
@@ -38,8 +40,9 @@ public:
     static constexpr int kOwnWriterMs = 500;
 
 private:
-    TavWriteBehind::Pause m_pause;
     QSqlDatabase m_db;
+    // Taken once a connection is borrowed: a box of the borrow (no free connection) never holds the writer paused.
+    std::optional<TavWriteBehind::Pause> m_pause;
     bool m_locked = false;
     TavWriteCause::Cause m_cause = TavWriteCause::None;
     quint64 m_failuresBefore = 0;

@@ -8,14 +8,14 @@
 #include <QtDebug>
 
 TavShortWrite::TavShortWrite(int busyMs)
-    : m_pause(kOwnWriterMs)
-    , m_db(TAVDatabase::getInstance()->getDbCon())
+    : m_db(TAVDatabase::getInstance()->getDbCon())
     , m_failuresBefore(TavStatement::failureCount())
 {
     if (!m_db.isValid()) {
         m_cause = TavWriteCause::Other;
         return;
     }
+    m_pause.emplace(kOwnWriterMs);
     QSqlQuery query(m_db);
     query.exec(QStringLiteral("PRAGMA busy_timeout = %1").arg(busyMs));
     // The borrow began a transaction that holds no lock yet: it gives way to one that holds the write lock.
@@ -23,7 +23,7 @@ TavShortWrite::TavShortWrite(int busyMs)
     if (!m_locked) {
         m_cause = TavWriteCause::of(query.lastError());
         // The lock another connection holds is the program's own.
-        if (m_cause == TavWriteCause::Busy && m_pause.ownWriterHolds())
+        if (m_cause == TavWriteCause::Busy && m_pause->ownWriterHolds())
             m_cause = TavWriteCause::Slow;
         qWarning().noquote() << QStringLiteral("****the write lock of the database file was not had: ")
                 + TavStatement::errorText(query.lastError());
