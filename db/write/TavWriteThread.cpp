@@ -177,7 +177,9 @@ void TavWriteThread::endTry(const Try& result)
         m_nextTry = QDeadlineTimer(kRetryMs);
         m_lastCause = result.cause;
     } else if (result.written) {
+        // A cause met before and gone since no longer explains what waits at the end.
         m_failing = false;
+        m_lastCause = TavWriteCause::None;
     }
 }
 

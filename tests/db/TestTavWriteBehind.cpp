@@ -720,13 +720,15 @@ void TestTavWriteBehind::commitRefusedAsBusyGivesTheLockBack()
         writer->hand(TavRoundWrites::result(answer(lesson.round, 1, "A"), lesson.id, lesson.uuid));
         QVERIFY(QTest::qWaitFor([&log] { return log.contains("not in the file for now"); }, kBoundMs));
         QVERIFY2(log.contains("database is locked"), qPrintable(log.lines().join('\n')));
+        QCOMPARE(writer->lastCause(), int(TavWriteCause::Busy));
         // Until the next try a second later, the writer holds no lock: another write of the program goes in.
         othersWrote = othersMayWrite();
     }
     QVERIFY(othersWrote);
-    QCOMPARE(writer->lastCause(), int(TavWriteCause::Busy));
     QVERIFY(writerIdle());
     QCOMPARE(resultsOf(lesson.round), QString("D01:A"));
+    // Written since, the write's cause is gone: the end does not name it.
+    QCOMPARE(writer->lastCause(), int(TavWriteCause::None));
 }
 
 void TestTavWriteBehind::connectionThatDidNotOpenIsOpenedAgain()
