@@ -1,48 +1,65 @@
 #include "TavWriteQueue.h"
 
+#include "TavWriteKinds.h"
+
 #include <QMutexLocker>
 
-void TavWriteQueue::changed()
+void TavWriteQueue::changed(Party* party) const
 {
-    ++m_changes;
-    m_changed.wakeAll();
+    ++party->changes;
+    party->changed.wakeAll();
 }
 
 void TavWriteQueue::wake()
 {
     QMutexLocker locker(&m_mutex);
-    changed();
+    changed(&m_writer);
+    changed(&m_ahead);
+}
+
+void TavWriteQueue::wait(QMutex* mutex, Party* party, quint64* seen, QDeadlineTimer deadline)
+{
+    if (*seen == party->changes)
+        party->changed.wait(mutex, deadline);
+    *seen = party->changes;
 }
 
 void TavWriteQueue::waitForChange(quint64* seen, QDeadlineTimer deadline)
 {
     QMutexLocker locker(&m_mutex);
-    if (*seen == m_changes)
-        m_changed.wait(&m_mutex, deadline);
-    *seen = m_changes;
+    wait(&m_mutex, &m_writer, seen, deadline);
 }
 
-void TavWriteQueue::queue(const Entry& entry)
+void TavWriteQueue::waitForRecording(quint64* seen, QDeadlineTimer deadline)
+{
+    QMutexLocker locker(&m_mutex);
+    wait(&m_mutex, &m_ahead, seen, deadline);
+}
+
+void TavWriteQueue::queue(const Entry& entry, QList<Entry>* list)
 {
     if (!entry.write.key.isEmpty()) {
-        for (Entry& earlier : m_waiting) {
-            if (earlier.write.key != entry.write.key || earlier.write.kind != entry.write.kind)
-                continue;
-            // In the place of the earlier one, with its entries in the side record: they go once this is written.
-            Entry newer = entry;
-            newer.replaced = earlier.replaced + QList<quint64> { earlier.id } + entry.replaced;
-            newer.seqs = earlier.seqs + entry.seqs;
-            newer.write.maybeWritten = entry.write.maybeWritten || earlier.write.maybeWritten;
-            earlier = newer;
-            return;
+        for (QList<Entry>* waiting : { &m_front, &m_waiting }) {
+            for (Entry& earlier : *waiting) {
+                if (earlier.write.key != entry.write.key || earlier.write.kind != entry.write.kind)
+                    continue;
+                // In the place of the earlier one, with its entries in the side record: they go once this is
+                // written.
+                Entry newer = entry;
+                newer.replaced = earlier.replaced + QList<quint64> { earlier.id } + entry.replaced;
+                newer.seqs = earlier.seqs + entry.seqs;
+                newer.write.maybeWritten = entry.write.maybeWritten || earlier.write.maybeWritten;
+                earlier = newer;
+                return;
+            }
         }
     }
-    m_waiting.append(entry);
+    list->append(entry);
 }
 
 TavWriteQueue::Entry* TavWriteQueue::find(quint64 id)
 {
-    for (QList<Entry>* list : { &m_waiting, &m_inFlight }) {
+    for (QList<Entry>* list : { &m_front, &m_waiting, &m_inFlight }) {
         for (Entry& entry : *list) {
             if (entry.id == id || entry.replaced.contains(id))
                 return &entry;
@@ -51,49 +68,63 @@ TavWriteQueue::Entry* TavWriteQueue::find(quint64 id)
     return nullptr;
 }
 
+QList<TavWriteQueue::Entry> TavWriteQueue::replayEntries() const
+{
+    QList<Entry> entries;
+    for (int i = 0; i < m_replay.size(); ++i) {
+        Entry entry;
+        entry.write = m_replay.outline(i);
+        entry.recording = Recording::Recorded;
+        entry.seqs = { m_replay.seqAt(i) };
+        entry.unread = true;
+        entries.append(entry);
+    }
+    return entries;
+}
+
 void TavWriteQueue::hand(const TavWrite& write)
 {
     QMutexLocker locker(&m_mutex);
     Entry entry;
     entry.id = m_nextId++;
     entry.write = write;
-    queue(entry);
-    changed();
+    queue(entry, &m_waiting);
+    // The writer has nothing new before it is recorded.
+    changed(&m_ahead);
 }
 
 void TavWriteQueue::startLoading()
 {
     QMutexLocker locker(&m_mutex);
     m_loading = true;
-    changed();
+    changed(&m_ahead);
 }
 
-void TavWriteQueue::putFirst(const QList<TavRecordedWrite>& recorded)
+void TavWriteQueue::putFirst(const TavReplay& replay)
 {
     QMutexLocker locker(&m_mutex);
-    const QList<Entry> waiting = m_waiting;
+    // What was recorded came back with the record; the rest goes after it.
+    QList<Entry> kept;
+    for (const QList<Entry>* list : { &m_front, &m_waiting }) {
+        for (const Entry& entry : *list) {
+            if (entry.recording != Recording::Recorded)
+                kept.append(entry);
+        }
+    }
+    m_front.clear();
     m_waiting.clear();
-    for (const TavRecordedWrite& write : recorded) {
-        Entry entry;
-        entry.id = m_nextId++;
-        entry.write = write.write;
-        entry.recording = Recording::Recorded;
-        entry.seqs = write.seqs;
-        queue(entry);
-    }
-    for (const Entry& entry : waiting) {
-        if (entry.recording != Recording::Recorded)
-            queue(entry);
-    }
+    m_replay = replay;
+    for (const Entry& entry : qAsConst(kept))
+        queue(entry, &m_waiting);
     m_loading = false;
-    changed();
+    changed(&m_writer);
 }
 
 bool TavWriteQueue::waitUntilLoaded(QDeadlineTimer deadline) const
 {
     QMutexLocker locker(&m_mutex);
     while (m_loading) {
-        if (!m_changed.wait(&m_mutex, deadline))
+        if (!m_writer.changed.wait(&m_mutex, deadline))
             return !m_loading;
     }
     return true;
@@ -115,8 +146,8 @@ QHash<int, TavWriteQueue::Held> TavWriteQueue::roundsHeld() const
 {
     QMutexLocker locker(&m_mutex);
     QHash<int, Held> rounds = m_held;
-    for (const QList<Entry>* list : { &m_waiting, &m_inFlight }) {
-        for (const Entry& entry : *list) {
+    for (const QList<Entry>& list : { m_front, replayEntries(), m_waiting, m_inFlight }) {
+        for (const Entry& entry : list) {
             if (entry.write.round != -1)
                 rounds.insert(entry.write.round, { entry.write.localRecordID, entry.write.lessonUUID });
         }
@@ -132,8 +163,8 @@ QSet<QString> TavWriteQueue::lessonsHeld(int localRecordID) const
         if (held.localRecordID == localRecordID)
             uuids.insert(held.lessonUUID);
     }
-    for (const QList<Entry>* list : { &m_waiting, &m_inFlight }) {
-        for (const Entry& entry : *list) {
+    for (const QList<Entry>& list : { m_front, replayEntries(), m_waiting, m_inFlight }) {
+        for (const Entry& entry : list) {
             if (entry.write.localRecordID == localRecordID)
                 uuids.insert(entry.write.lessonUUID);
         }
@@ -144,19 +175,19 @@ QSet<QString> TavWriteQueue::lessonsHeld(int localRecordID) const
 QList<TavWriteQueue::Entry> TavWriteQueue::entries() const
 {
     QMutexLocker locker(&m_mutex);
-    return m_inFlight + m_waiting;
+    return m_inFlight + m_front + replayEntries() + m_waiting;
 }
 
 bool TavWriteQueue::isIdle() const
 {
     QMutexLocker locker(&m_mutex);
-    return m_waiting.isEmpty() && m_inFlight.isEmpty() && !m_loading;
+    return m_front.isEmpty() && m_replay.isEmpty() && m_waiting.isEmpty() && m_inFlight.isEmpty() && !m_loading;
 }
 
 bool TavWriteQueue::allRecorded() const
 {
     QMutexLocker locker(&m_mutex);
-    for (const QList<Entry>* list : { &m_waiting, &m_inFlight }) {
+    for (const QList<Entry>* list : { &m_front, &m_waiting, &m_inFlight }) {
         for (const Entry& entry : *list) {
             if (entry.recording == Recording::Refused)
                 return false;
@@ -169,9 +200,11 @@ QList<TavWriteQueue::Entry> TavWriteQueue::takeDue(bool withRefused)
 {
     QMutexLocker locker(&m_mutex);
     QList<Entry> due;
-    for (const QList<Entry>* list : { &m_inFlight, &m_waiting }) {
+    for (const QList<Entry>* list : { &m_inFlight, &m_front, &m_waiting }) {
         for (const Entry& entry : *list) {
-            if (entry.recording == Recording::Due || (withRefused && entry.recording == Recording::Refused))
+            // One whose data is being read is recorded once it is.
+            if (!entry.unread
+                && (entry.recording == Recording::Due || (withRefused && entry.recording == Recording::Refused)))
                 due.append(entry);
         }
     }
@@ -187,7 +220,7 @@ void TavWriteQueue::noteRecorded(const Entry& taken, const QList<quint64>& seqs)
         if (entry->id == taken.id)
             entry->recording = Recording::Recorded;
     }
-    changed();
+    changed(&m_writer);
 }
 
 void TavWriteQueue::noteRefused(const Entry& taken)
@@ -196,32 +229,76 @@ void TavWriteQueue::noteRefused(const Entry& taken)
     Entry* entry = find(taken.id);
     if (entry && entry->id == taken.id)
         entry->recording = Recording::Refused;
-    changed();
+    changed(&m_writer);
 }
 
 void TavWriteQueue::recordAgain()
 {
     QMutexLocker locker(&m_mutex);
-    for (QList<Entry>* list : { &m_waiting, &m_inFlight }) {
+    // What was read back and not taken yet is in memory alone from now on: it is read and recorded with the rest.
+    TavRecordedWrite read;
+    while (m_replay.take(&read)) {
+        Entry entry;
+        entry.id = m_nextId++;
+        entry.write = read.write;
+        m_front.append(entry);
+    }
+    for (QList<Entry>* list : { &m_front, &m_waiting, &m_inFlight }) {
         for (Entry& entry : *list) {
             entry.seqs.clear();
             if (entry.recording == Recording::Recorded)
                 entry.recording = Recording::Due;
         }
     }
-    changed();
+    changed(&m_ahead);
 }
 
 QList<TavWriteQueue::Entry> TavWriteQueue::takeBatch()
 {
+    TavReplay unread;
+    {
+        QMutexLocker locker(&m_mutex);
+        if (m_loading || !m_inFlight.isEmpty())
+            return {};
+        // In order, up to the first write not recorded yet: what waits again, what was read back, what came since.
+        const auto takeReady = [this](QList<Entry>* list) {
+            while (m_inFlight.size() < kBatchWrites && !list->isEmpty() && list->first().recording != Recording::Due)
+                m_inFlight.append(list->takeFirst());
+            return list->isEmpty();
+        };
+        if (takeReady(&m_front)) {
+            unread = m_replay.split(kBatchWrites - m_inFlight.size());
+            for (int i = 0; i < unread.size(); ++i) {
+                Entry entry;
+                entry.id = m_nextId++;
+                entry.write = unread.outline(i);
+                entry.recording = Recording::Recorded;
+                entry.seqs = { unread.seqAt(i) };
+                entry.unread = true;
+                m_inFlight.append(entry);
+            }
+            if (m_replay.isEmpty())
+                takeReady(&m_waiting);
+        }
+        if (unread.isEmpty())
+            return m_inFlight;
+    }
+    // Read from their entries outside the lock: the interface thread hands writes over meanwhile.
+    QList<TavWrite> read;
+    for (const TavRecordedWrite& recorded : unread.writes())
+        read.append(recorded.write);
     QMutexLocker locker(&m_mutex);
-    if (m_loading || !m_inFlight.isEmpty())
-        return {};
-    int ready = 0;
-    while (ready < m_waiting.size() && m_waiting.at(ready).recording != Recording::Due)
-        ++ready;
-    m_inFlight = m_waiting.mid(0, ready);
-    m_waiting = m_waiting.mid(ready);
+    bool due = false;
+    for (Entry& entry : m_inFlight) {
+        if (!entry.unread)
+            continue;
+        entry.write = read.takeFirst();
+        entry.unread = false;
+        due = due || entry.recording == Recording::Due;
+    }
+    // The record lost its entries while they were read: they are recorded again, as the rest.
+    if (due)
+        changed(&m_ahead);
     return m_inFlight;
 }
 
@@ -240,11 +317,10 @@ void TavWriteQueue::batchWritten()
 {
     QMutexLocker locker(&m_mutex);
     for (const Entry& entry : qAsConst(m_inFlight)) {
-        if (entry.write.endsRound())
+        if (TavWriteKinds::of(entry.write.kind).endsRound)
             m_held.remove(entry.write.round);
     }
     m_inFlight.clear();
-    changed();
 }
 
 void TavWriteQueue::batchFailed(const QList<int>& dropped, bool maybeWritten)
@@ -257,13 +333,16 @@ void TavWriteQueue::batchFailed(const QList<int>& dropped, bool maybeWritten)
         again.append(m_inFlight.at(i));
         again.last().write.maybeWritten = again.last().write.maybeWritten || maybeWritten;
     }
-    // What came meanwhile is newer than what was tried, and goes after it.
+    // They go again first; what came meanwhile is newer and goes after them.
+    const QList<Entry> front = m_front;
     const QList<Entry> newer = m_waiting;
+    m_front.clear();
     m_waiting.clear();
     m_inFlight.clear();
     for (const Entry& entry : qAsConst(again))
-        queue(entry);
+        queue(entry, &m_front);
+    for (const Entry& entry : front)
+        queue(entry, &m_front);
     for (const Entry& entry : newer)
-        queue(entry);
-    changed();
+        queue(entry, &m_waiting);
 }
