@@ -9,7 +9,8 @@
 // Each replay starts as a start does (TAVDatabase::openLocalDb) and ends when the writer is idle; the rows are
 // then counted, so that a figure of a replay that lost or doubled an entry fails.
 //
-// Run by hand: build/bench-bin/BenchReplay [--quick]   (--quick: the sound records only)
+// Run by hand: build/bench-bin/BenchReplay [--quick] [--rounds N]   (--quick: the sound records only; each sound
+// record is replayed N times, 3 by default, and the median judged)
 
 #include "BenchSupport.h"
 #include "BenchVerdict.h"
@@ -27,6 +28,7 @@
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QThread>
@@ -38,11 +40,13 @@ namespace {
 
 const int kAnswers = 10;
 // Goals: 10,000 entries in the file within a second of the start; from 1,000 to 10,000 no faster growth than
-// about linear (twelvefold); a forged record done within a few seconds; the peak of reading a forged record no
-// more than a few MB beyond the record's size.
+// about linear (twelvefold); a forged record of 10,000 alike entries done within a few seconds, one of 60 MB, near
+// the most a record may hold, within five; the peak of reading a forged record no more than a few MB beyond the
+// record's size.
 const double kTenThousandGoalMs = 1000;
 const double kGrowthGoal = 12;
 const double kForgedGoalMs = 3000;
+const double kLargestForgedGoalMs = 5000;
 const double kBeyondSizeGoalMiB = 8;
 // A replay that has not ended by then is given up, and its figure fails.
 const qint64 kGiveUpMs = 120000;
@@ -190,11 +194,88 @@ QByteArray forgedRecord(const std::function<QByteArray(int)>& json, qint64 total
     return text;
 }
 
-struct MemoryFigure
+// The forged records of about 60 MB whose peak is measured, by name.
+QStringList forgedNames()
 {
-    QString name;
-    QByteArray record;
-};
+    return { "keys given twice", "lines of tiny values", "many small entries" };
+}
+
+QByteArray forgedRecordNamed(const QString& name, const Lesson& lesson)
+{
+    const qint64 kForgedBytes = 60LL << 20;
+    const QByteArray uuid = lesson.uuid.toUtf8();
+    const QByteArray id = QByteArray::number(lesson.id);
+    const auto envelope = [&](const QByteArray& data, const QByteArray& rest, int i) {
+        return "{\"data\":" + data + rest + ",\"lesson\":" + id + ",\"seq\":" + QByteArray::number(i + 1)
+            + ",\"uuid\":\"" + uuid + "\"}";
+    };
+    if (name == "keys given twice") {
+        // An object given under one key 2,000 times over in each line of 100 KB: Qt's parser keeps each it drops.
+        return forgedRecord(
+            [&](int i) {
+                QByteArray data = "{";
+                for (int k = 0; k < 2000; ++k)
+                    data += "\"endTime\":{\"a\":[1,2,3,4,5,6,7,8,9]},";
+                return envelope(data + "\"name\":\"x\"}", ",\"kind\":\"lessonEnd\"", i);
+            },
+            kForgedBytes);
+    }
+    if (name == "lines of tiny values") {
+        // Lines of 4 MB of empty objects, the most values a byte can hold.
+        return forgedRecord(
+            [&](int i) {
+                QByteArray list = "[";
+                while (list.size() < (4 << 20))
+                    list += "{},";
+                return envelope("{\"endTime\":\"2026-03-02 09:00:00\",\"results\":" + list + "{}]}",
+                                ",\"kind\":\"roundEnd\",\"round\":1", i);
+            },
+            kForgedBytes);
+    }
+    // Sound entries, the smallest there are: answers to a round the file does not hold, each of another student.
+    return forgedRecord(
+        [&](int i) {
+            const QByteArray student = QByteArray::number(i);
+            return envelope("{\"createDate\":\"\",\"dovaneID\":\"" + student + "\",\"result\":\"A\"}",
+                            ",\"key\":\"9/" + student + "\",\"kind\":\"result\",\"round\":9", i);
+        },
+        kForgedBytes);
+}
+
+// In a process of its own, so that nothing an earlier figure left counts: a start without a record, then one with
+// the forged record, and how much more the second took at its peak. Prints "size peak ms".
+int forgedChild(const QString& name)
+{
+    const QList<Lesson> lessons = freshFile();
+    if (lessons.isEmpty())
+        return 2;
+    replayMs();
+    const QByteArray record = forgedRecordNamed(name, lessons.first());
+    if (!writeRecord(record))
+        return 2;
+    const qint64 size = record.size();
+    PeakMemory::Growth growth;
+    const double ms = replayMs();
+    std::printf("%lld %lld %.0f\n", size, growth.bytes(), ms);
+    return 0;
+}
+
+// The figures of a forged record, from a child process: false when it did not give them.
+bool forgedFigures(const QString& name, qint64* size, qint64* peak, double* ms)
+{
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(), { "--forged", name });
+    if (!child.waitForFinished(int(kGiveUpMs) * 2) || child.exitCode() != 0)
+        return false;
+    const QList<QByteArray> figures = child.readAllStandardOutput().trimmed().split(' ');
+    if (figures.size() != 3)
+        return false;
+    *size = figures.at(0).toLongLong();
+    *peak = figures.at(1).toLongLong();
+    *ms = figures.at(2).toDouble();
+    return true;
+}
 
 } // namespace
 
@@ -204,16 +285,27 @@ int main(int argc, char* argv[])
         return code;
     QCoreApplication app(argc, argv);
     BenchSupport::hideDebugLines();
-    const bool quick = app.arguments().contains("--quick");
+    const QStringList arguments = app.arguments();
+    if (arguments.size() == 3 && arguments.at(1) == "--forged")
+        return forgedChild(arguments.at(2));
+    const bool quick = arguments.contains("--quick");
+    const int roundsAt = arguments.indexOf("--rounds");
+    const int rounds = roundsAt < 0 ? 3 : qMax(1, arguments.value(roundsAt + 1).toInt());
     BenchVerdict verdict;
 
     QMap<int, double> sound;
     for (int n : { 100, 1000, 10000 }) {
-        bool whole = false;
-        sound[n] = soundReplay(n, &whole);
-        verdict.holds(QString("%1 sound rounds each in the file once").arg(n), whole && sound[n] >= 0,
-                      whole ? "yes" : "no");
-        std::printf("  %d sound rounds of %d answers, two lessons interleaved: %.1f ms\n", n, kAnswers, sound[n]);
+        QVector<double> times;
+        bool whole = true;
+        for (int round = 0; round < rounds; ++round) {
+            bool roundWhole = false;
+            times.append(soundReplay(n, &roundWhole));
+            whole = whole && roundWhole && times.last() >= 0;
+        }
+        sound[n] = BenchSupport::median(times);
+        verdict.holds(QString("%1 sound rounds each in the file once").arg(n), whole, whole ? "yes" : "no");
+        std::printf("  %d sound rounds of %d answers, two lessons interleaved: %.1f ms (median of %d)\n", n, kAnswers,
+                    sound[n], rounds);
     }
     verdict.atMost("10,000 sound rounds, start to all in the file", sound[10000] < 0 ? 1e9 : sound[10000], "ms",
                    kTenThousandGoalMs, 1);
@@ -242,59 +334,19 @@ int main(int argc, char* argv[])
                       QString("%1, then %2 rounds").arg(afterFirst).arg(roundsInFile()));
     }
 
-    // The peak of a start that reads a forged record of about 60 MB, beyond the record's size.
-    const qint64 kForgedBytes = 60LL << 20;
-    const QList<Lesson> lessons = freshFile();
-    const QByteArray uuid = lessons.first().uuid.toUtf8();
-    const QByteArray lesson = QByteArray::number(lessons.first().id);
-    QList<MemoryFigure> records;
-    // An object given under one key 2,000 times over in each line of 100 KB: Qt's parser keeps each one it drops.
-    records.append({ "keys given twice",
-                     forgedRecord(
-                         [&](int i) {
-                             QByteArray data = "{";
-                             for (int k = 0; k < 2000; ++k)
-                                 data += "\"endTime\":{\"a\":[1,2,3,4,5,6,7,8,9]},";
-                             data += "\"name\":\"x\"}";
-                             return "{\"data\":" + data + ",\"kind\":\"lessonEnd\",\"lesson\":" + lesson
-                                 + ",\"seq\":" + QByteArray::number(i + 1) + ",\"uuid\":\"" + uuid + "\"}";
-                         },
-                         kForgedBytes) });
-    // Lines of 4 MB of empty objects, the most values a byte can hold.
-    records.append({ "lines of tiny values",
-                     forgedRecord(
-                         [&](int i) {
-                             QByteArray list = "[";
-                             while (list.size() < (4 << 20))
-                                 list += "{},";
-                             list += "{}]";
-                             return "{\"data\":{\"endTime\":\"2026-03-02 09:00:00\","
-                                    "\"results\":"
-                                 + list + "},\"kind\":\"roundEnd\",\"lesson\":" + lesson
-                                 + ",\"round\":1,\"seq\":" + QByteArray::number(i + 1) + ",\"uuid\":\"" + uuid + "\"}";
-                         },
-                         kForgedBytes) });
-    // Sound entries, the smallest there are: results of a round the file does not hold, each of another student.
-    records.append({ "many small entries",
-                     forgedRecord(
-                         [&](int i) {
-                             const QByteArray student = QByteArray::number(i);
-                             return "{\"data\":{\"createDate\":\"\",\"dovaneID\":\"" + student
-                                 + "\",\"result\":\"A\"},\"key\":\"9/" + student
-                                 + "\",\"kind\":\"result\",\"lesson\":" + lesson
-                                 + ",\"round\":9,\"seq\":" + QByteArray::number(i + 1) + ",\"uuid\":\"" + uuid + "\"}";
-                         },
-                         kForgedBytes) });
-    for (const MemoryFigure& forged : qAsConst(records)) {
-        writeRecord(forged.record);
-        const qint64 size = forged.record.size();
-        PeakMemory::Growth growth;
-        const double ms = replayMs();
-        const double beyond = double(growth.bytes() - size) / (1 << 20);
-        std::printf("  %s: record %.1f MiB, peak %.1f MiB more, replay %.0f ms\n", qPrintable(forged.name),
-                    double(size) / (1 << 20), double(growth.bytes()) / (1 << 20), ms);
-        verdict.atMost(QString("a forged record of %1, peak beyond its size").arg(forged.name), beyond, "MiB",
-                       kBeyondSizeGoalMiB, 1);
+    // The peak of a start that reads a forged record of about 60 MB, beyond the record's size and what a start
+    // without it takes.
+    for (const QString& name : forgedNames()) {
+        qint64 size = 0;
+        qint64 peak = 0;
+        double ms = -1;
+        const bool measured = forgedFigures(name, &size, &peak, &ms);
+        std::printf("  %s: record %.1f MiB, peak %.1f MiB more than a start without it, replay %.0f ms\n",
+                    qPrintable(name), double(size) / (1 << 20), double(peak) / (1 << 20), ms);
+        verdict.atMost(QString("a forged record of %1, peak beyond its size").arg(name),
+                       measured ? double(peak - size) / (1 << 20) : 1e9, "MiB", kBeyondSizeGoalMiB, 1);
+        verdict.atMost(QString("a forged record of %1, done").arg(name), measured && ms >= 0 ? ms : 1e9, "ms",
+                       kLargestForgedGoalMs, 0);
     }
     return verdict.finish();
 }

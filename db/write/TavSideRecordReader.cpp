@@ -33,6 +33,10 @@ TavSideRecordReader::TavSideRecordReader(const QByteArray& content)
             use(judged[i], each[i]);
         places.clear();
     }
+    // Needed while the lines are read, not after.
+    m_bySeq = QHash<quint64, int>();
+    m_byKey = QHash<QString, int>();
+    m_uuidPlaces = QHash<QString, int>();
 }
 
 TavRecordFormat::Line TavSideRecordReader::judge(const Place& place) const

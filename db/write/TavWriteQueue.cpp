@@ -4,6 +4,11 @@
 
 #include <QMutexLocker>
 
+TavWriteQueue::TavWriteQueue()
+{
+    m_readAhead.setMaxThreadCount(1);
+}
+
 void TavWriteQueue::changed(Party* party) const
 {
     ++party->changes;
@@ -253,44 +258,26 @@ void TavWriteQueue::recordAgain()
     changed(&m_ahead);
 }
 
-QList<TavWriteQueue::Entry> TavWriteQueue::takeBatch()
+TavReplay TavWriteQueue::splitReplay(QList<Entry>* into)
 {
-    TavReplay unread;
-    {
-        QMutexLocker locker(&m_mutex);
-        if (m_loading || !m_inFlight.isEmpty())
-            return {};
-        // In order, up to the first write not recorded yet: what waits again, what was read back, what came since.
-        const auto takeReady = [this](QList<Entry>* list) {
-            while (m_inFlight.size() < kBatchWrites && !list->isEmpty() && list->first().recording != Recording::Due)
-                m_inFlight.append(list->takeFirst());
-            return list->isEmpty();
-        };
-        if (takeReady(&m_front)) {
-            unread = m_replay.split(kBatchWrites - m_inFlight.size());
-            for (int i = 0; i < unread.size(); ++i) {
-                Entry entry;
-                entry.id = m_nextId++;
-                entry.write = unread.outline(i);
-                entry.recording = Recording::Recorded;
-                entry.seqs = { unread.seqAt(i) };
-                entry.unread = true;
-                m_inFlight.append(entry);
-            }
-            if (m_replay.isEmpty())
-                takeReady(&m_waiting);
-        }
-        if (unread.isEmpty())
-            return m_inFlight;
+    TavReplay unread = m_replay.split(kBatchWrites);
+    for (int i = 0; i < unread.size(); ++i) {
+        Entry entry;
+        entry.id = m_nextId++;
+        entry.write = unread.outline(i);
+        entry.recording = Recording::Recorded;
+        entry.seqs = { unread.seqAt(i) };
+        entry.unread = true;
+        into->append(entry);
     }
-    // Read from their entries outside the lock: the interface thread hands writes over meanwhile.
-    QList<TavWrite> read;
-    for (const TavRecordedWrite& recorded : unread.writes())
-        read.append(recorded.write);
-    QMutexLocker locker(&m_mutex);
+    return unread;
+}
+
+void TavWriteQueue::fill(QList<Entry>* list, QList<TavWrite> read)
+{
     bool due = false;
-    for (Entry& entry : m_inFlight) {
-        if (!entry.unread)
+    for (Entry& entry : *list) {
+        if (!entry.unread || read.isEmpty())
             continue;
         entry.write = read.takeFirst();
         entry.unread = false;
@@ -299,6 +286,63 @@ QList<TavWriteQueue::Entry> TavWriteQueue::takeBatch()
     // The record lost its entries while they were read: they are recorded again, as the rest.
     if (due)
         changed(&m_ahead);
+    changed(&m_writer);
+}
+
+QList<TavWrite> TavWriteQueue::read(const TavReplay& unread)
+{
+    QList<TavWrite> writes;
+    for (const TavRecordedWrite& recorded : unread.writes())
+        writes.append(recorded.write);
+    return writes;
+}
+
+void TavWriteQueue::readAhead()
+{
+    TavReplay unread;
+    {
+        QMutexLocker locker(&m_mutex);
+        if (m_readingAhead || m_loading || m_replay.isEmpty())
+            return;
+        m_readingAhead = true;
+        unread = splitReplay(&m_front);
+    }
+    const QList<TavWrite> writes = read(unread);
+    QMutexLocker locker(&m_mutex);
+    m_readingAhead = false;
+    fill(&m_front, writes);
+}
+
+QList<TavWriteQueue::Entry> TavWriteQueue::takeBatch()
+{
+    TavReplay unread;
+    {
+        QMutexLocker locker(&m_mutex);
+        if (m_loading || !m_inFlight.isEmpty())
+            return {};
+        // In order, up to the first write not recorded yet, or still being read: what waits again or was read
+        // ahead, what was read back, what came since.
+        const auto takeReady = [this](QList<Entry>* list) {
+            while (m_inFlight.size() < kBatchWrites && !list->isEmpty() && list->first().recording != Recording::Due
+                   && !list->first().unread)
+                m_inFlight.append(list->takeFirst());
+            return list->isEmpty();
+        };
+        if (takeReady(&m_front) && !m_readingAhead) {
+            unread = splitReplay(&m_inFlight);
+            if (m_replay.isEmpty())
+                takeReady(&m_waiting);
+        }
+        // The next batch of the record is read while this one is tried.
+        if (!m_replay.isEmpty() && !m_readingAhead)
+            m_readAhead.start([this] { readAhead(); });
+        if (unread.isEmpty())
+            return m_inFlight;
+    }
+    // Read from their entries outside the lock: the interface thread hands writes over meanwhile.
+    const QList<TavWrite> writes = read(unread);
+    QMutexLocker locker(&m_mutex);
+    fill(&m_inFlight, writes);
     return m_inFlight;
 }
 

@@ -9,6 +9,7 @@
 #include <QMutex>
 #include <QSet>
 #include <QString>
+#include <QThreadPool>
 #include <QWaitCondition>
 
 // The writes handed to the program's writer and not yet in the file, in hand-over order, each with its entries in
@@ -40,8 +41,10 @@ public:
         QString lessonUUID;
     };
 
+    TavWriteQueue();
+
     // The most writes a try takes.
-    static constexpr int kBatchWrites = 1000;
+    static constexpr int kBatchWrites = 2000;
 
     // After those handed before; in the place of one waiting with the same key.
     void hand(const TavWrite& write);
@@ -104,6 +107,14 @@ private:
         quint64 changes = 0;
     };
 
+    // Reads the next batch of the record into m_front while the writer tries the one before.
+    void readAhead();
+    // With m_mutex held: the next batch of the record, its entries put into the list unread.
+    TavReplay splitReplay(QList<Entry>* into);
+    // With m_mutex held: the writes read (read()) in the place of the unread entries of the list, in order.
+    void fill(QList<Entry>* list, QList<TavWrite> read);
+    // Without it.
+    static QList<TavWrite> read(const TavReplay& unread);
     // With m_mutex held.
     void queue(const Entry& entry, QList<Entry>* list);
     Entry* find(quint64 id);
@@ -122,4 +133,6 @@ private:
     QList<Entry> m_inFlight;
     QHash<int, Held> m_held; // round to its lesson
     bool m_loading = false;
+    bool m_readingAhead = false;
+    QThreadPool m_readAhead; // one thread
 };
