@@ -2,6 +2,7 @@
 
 #include "TavReplay.h"
 #include "TavWrite.h"
+#include "TavWriteOrder.h"
 
 #include <QDeadlineTimer>
 #include <QHash>
@@ -21,20 +22,8 @@
 class TavWriteQueue
 {
 public:
-    enum class Recording {
-        Due, // not recorded yet: not tried before it is, or the record refused it
-        Recorded,
-        Refused // the side record could not take it: it is in memory only
-    };
-    struct Entry
-    {
-        quint64 id = 0; // the queue's own name for the write
-        QList<quint64> replaced; // the names of the writes it took the place of
-        TavWrite write;
-        Recording recording = Recording::Due;
-        QList<quint64> seqs; // its entries in the side record, and those of the writes it took the place of
-        bool unread = false; // read back from the side record, its data not read from its entry yet
-    };
+    using Recording = TavWriteOrder::Recording;
+    using Entry = TavWriteOrder::Entry;
     struct Held
     {
         int localRecordID = -1;
@@ -107,30 +96,16 @@ private:
         quint64 changes = 0;
     };
 
-    // Reads the next batch of the record into m_front while the writer tries the one before.
+    // Reads the record's next batch into the front while the writer tries the one before.
     void readAhead();
-    // With m_mutex held: the next batch of the record, its entries put into the list unread.
-    TavReplay splitReplay(QList<Entry>* into);
-    // With m_mutex held: the writes read (read()) in the place of the unread entries of the list, in order.
-    void fill(QList<Entry>* list, QList<TavWrite> read);
-    // Without it.
-    static QList<TavWrite> read(const TavReplay& unread);
     // With m_mutex held.
-    void queue(const Entry& entry, QList<Entry>* list);
-    Entry* find(quint64 id);
-    QList<Entry> replayEntries() const;
     void changed(Party* party) const;
     static void wait(QMutex* mutex, Party* party, quint64* seen, QDeadlineTimer deadline);
 
     mutable QMutex m_mutex;
     mutable Party m_writer; // writes ready to try; the side record read back
     mutable Party m_ahead; // writes due for recording; the side record to read back
-    quint64 m_nextId = 1;
-    // In order: m_front (tried before and waiting again), m_replay (read back, not taken yet), m_waiting.
-    QList<Entry> m_front;
-    TavReplay m_replay;
-    QList<Entry> m_waiting;
-    QList<Entry> m_inFlight;
+    TavWriteOrder m_order;
     QHash<int, Held> m_held; // round to its lesson
     bool m_loading = false;
     bool m_readingAhead = false;
