@@ -197,7 +197,8 @@ QByteArray forgedRecord(const std::function<QByteArray(int)>& json, qint64 total
 // The forged records of about 60 MB whose peak is measured, by name.
 QStringList forgedNames()
 {
-    return { "keys given twice", "lines of tiny values", "many small entries" };
+    return { "keys given twice", "lines of tiny values", "quiz lines as long as a quiz's may be",
+             "many small entries" };
 }
 
 QByteArray forgedRecordNamed(const QString& name, const Lesson& lesson)
@@ -229,6 +230,23 @@ QByteArray forgedRecordNamed(const QString& name, const Lesson& lesson)
                     list += "{},";
                 return envelope("{\"endTime\":\"2026-03-02 09:00:00\",\"results\":" + list + "{}]}",
                                 ",\"kind\":\"roundEnd\",\"round\":1", i);
+            },
+            kForgedBytes);
+    }
+    if (name == "quiz lines as long as a quiz's may be") {
+        // As many objects as a line of that length may hold, each a key press of the quiz's one answer.
+        return forgedRecord(
+            [&](int i) {
+                QByteArray history = "[";
+                while (history.size() < (16 << 20) - 4096)
+                    history += "{\"answer\":\"ABC\",\"answerTime\":\"\"},";
+                history += "{}]";
+                const QByteArray answer = "{\"answer\":\"A\",\"answerTime\":\"\",\"history\":" + history
+                    + ",\"mcsn\":1,\"questionID\":\"Q1\",\"sn\":1,\"structID\":1,\"subQuestionID\":1}";
+                return envelope("{\"endTime\":\"2026-03-02 09:00:00\",\"paperID\":\"P1\",\"startTime\":\"2026-03-02 "
+                                "08:00:00\",\"students\":[{\"answers\":["
+                                    + answer + "],\"dovaneID\":\"S1\",\"useTime\":60}]}",
+                                ",\"kind\":\"quiz\"", i);
             },
             kForgedBytes);
     }

@@ -69,6 +69,7 @@ bool TavJsonShape::object(int depth)
 {
     if (depth > kMaxDepth)
         return fail("nested deeper than an entry");
+    ++m_containers;
     ++m_at; // {
     const char* keys[kMaxKeys];
     int lengths[kMaxKeys];
@@ -131,6 +132,7 @@ bool TavJsonShape::array(int depth)
 {
     if (depth > kMaxDepth)
         return fail("nested deeper than an entry");
+    ++m_containers;
     ++m_at; // [
     skipSpace();
     if (m_at != m_end && *m_at == ']') {

@@ -17,6 +17,8 @@ public:
     QString problem() const { return m_problem; }
     // Values, keys and containers.
     int values() const { return m_values; }
+    // Objects and lists: each costs the parser far more than a value.
+    int containers() const { return m_containers; }
     // The text of a string the outer object gives under key (without escapes); empty when it gives none.
     QByteArray outerText(const char* key) const;
 
@@ -38,6 +40,7 @@ private:
     const char* m_at;
     const char* m_end;
     int m_values = 0;
+    int m_containers = 0;
     QString m_problem;
     // The outer object's keys with their plain text values.
     struct Outer

@@ -18,9 +18,11 @@ const double kMaxSeq = 9007199254740992.0;
 const int kChecksumLength = 32;
 const int kMaxUuidLength = 64;
 const int kMaxKeyLength = 4200;
-// The fewest bytes a value of an entry takes, keys and containers counted (a seat: {"col":0,"dovaneID":"1","row":0}
-// is seven in 33 bytes): a line packed tighter is no entry, only a load for the parser.
+// The fewest bytes a value of an entry takes, keys and containers counted, and an object or a list (a seat,
+// {"col":0,"dovaneID":"1","row":0}, is seven values and one object in 33 bytes): a line packed tighter is no entry,
+// only a load for the parser, which makes some twenty bytes of each value and ten times that of each container.
 const int kLeastBytesPerValue = 4;
+const int kLeastBytesPerContainer = 32;
 
 QByteArray checksum(const char* json, int size)
 {
@@ -206,7 +208,8 @@ TavRecordFormat::Line TavRecordFormat::read(const char* text, int size, bool las
         line.problem = QStringLiteral("no kind of write");
     else if (size > kind->maxLineBytes)
         line.problem = QStringLiteral("longer than an entry of its kind");
-    else if (shape.values() > jsonSize / kLeastBytesPerValue + 16)
+    else if (shape.values() > jsonSize / kLeastBytesPerValue + 16
+             || shape.containers() > jsonSize / kLeastBytesPerContainer + 16)
         line.problem = QStringLiteral("more values than an entry of its length holds");
     if (!line.problem.isEmpty())
         return line;

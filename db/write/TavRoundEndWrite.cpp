@@ -45,6 +45,6 @@ TavWriteOutcome apply(QSqlDatabase db, const TavWrite& write)
 
 } // namespace
 
-const TavWriteKind kind = { TavWrite::RoundEnd, "roundEnd", true, true, true, 4 * 1024 * 1024, check, apply };
+const TavWriteKind kind = { TavWrite::RoundEnd, "roundEnd", true, true, true, 2 * 1024 * 1024, check, apply };
 
 } // namespace TavRoundEndWrite

@@ -133,7 +133,7 @@ TavWriteOutcome apply(QSqlDatabase db, const TavWrite& write)
 
 } // namespace
 
-const TavWriteKind kind = { TavWrite::RoundWhole, "roundWhole", true, false, false, 4 * 1024 * 1024, check, apply };
+const TavWriteKind kind = { TavWrite::RoundWhole, "roundWhole", true, false, false, 2 * 1024 * 1024, check, apply };
 
 const TavAlikeRows& rounds()
 {

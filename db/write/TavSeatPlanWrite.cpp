@@ -42,7 +42,7 @@ TavWriteOutcome apply(QSqlDatabase db, const TavWrite& write);
 
 } // namespace
 
-const TavWriteKind kind = { TavWrite::SeatPlan, "seatPlan", false, false, false, 4 * 1024 * 1024, check, apply };
+const TavWriteKind kind = { TavWrite::SeatPlan, "seatPlan", false, false, false, 2 * 1024 * 1024, check, apply };
 
 TavWrite make(int classID, int rows, int cols, const QMap<QString, SeatPos>& seats, int localRecordID,
               const QString& lessonUUID)

@@ -118,8 +118,10 @@ TavSideRecordFile::Found TavSideRecordFile::readBack(QByteArray* content, QStrin
         *why += QStringLiteral(": %1, set aside unread as %2").arg(problem, setAside());
         return Found::Aside;
     }
-    // Read up to the room held after the entries, in pieces: the room is not read into memory.
+    // Read up to the room held after the entries, in pieces: the room is not read into memory. Its pages are only
+    // reserved, and only those read into are taken.
     QByteArray all;
+    all.reserve(int(info.st_size));
     for (qint64 got = 0; got < info.st_size;) {
         const int piece = int(qMin<qint64>(kWriteChunkBytes, info.st_size - got));
         all.resize(int(got) + piece);

@@ -111,7 +111,7 @@ TavWriteOutcome apply(QSqlDatabase db, const TavWrite& write)
 
 } // namespace
 
-const TavWriteKind kind = { TavWrite::SignIn, "signIn", false, false, false, 4 * 1024 * 1024, check, apply };
+const TavWriteKind kind = { TavWrite::SignIn, "signIn", false, false, false, 2 * 1024 * 1024, check, apply };
 
 TavWrite make(const SignInfoRow& row, const QMap<QString, QString>& signedStudents, const QString& lessonUUID)
 {
