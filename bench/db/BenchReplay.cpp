@@ -198,7 +198,7 @@ QByteArray forgedRecord(const std::function<QByteArray(int)>& json, qint64 total
 QStringList forgedNames()
 {
     return { "keys given twice", "lines of tiny values", "quiz lines as long as a quiz's may be",
-             "many small entries" };
+             "settling lines of millions", "many small entries" };
 }
 
 QByteArray forgedRecordNamed(const QString& name, const Lesson& lesson)
@@ -230,6 +230,17 @@ QByteArray forgedRecordNamed(const QString& name, const Lesson& lesson)
                     list += "{},";
                 return envelope("{\"endTime\":\"2026-03-02 09:00:00\",\"results\":" + list + "{}]}",
                                 ",\"kind\":\"roundEnd\",\"round\":1", i);
+            },
+            kForgedBytes);
+    }
+    if (name == "settling lines of millions") {
+        // Lines of 4 MB settling one entry two million times over.
+        return forgedRecord(
+            [](int) {
+                QByteArray seqs = "{\"settle\":[";
+                while (seqs.size() < (4 << 20))
+                    seqs += "1,";
+                return seqs + "1]}";
             },
             kForgedBytes);
     }

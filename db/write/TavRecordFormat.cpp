@@ -47,8 +47,8 @@ bool wholeNumber(const QJsonValue& value, double low, double high, double* numbe
     return true;
 }
 
-// {"settle":[1,2,3]}, as settleLine() writes it, read without the parser.
-bool readSettled(const char* json, int size, QVector<quint64>* seqs)
+// {"settle":[1,2,3]}, as settleLine() writes it, read without the parser; each seq to settled when it is given.
+bool readSettled(const char* json, int size, const std::function<void(quint64)>& settled = {})
 {
     static const char prefix[] = "{\"settle\":[";
     const int prefixLength = int(sizeof prefix) - 1;
@@ -64,7 +64,8 @@ bool readSettled(const char* json, int size, QVector<quint64>* seqs)
             seq = seq * 10 + quint64(*at++ - '0');
         if (at == first || seq == 0 || double(seq) > kMaxSeq || (at != end && *at++ != ','))
             return false;
-        seqs->append(seq);
+        if (settled)
+            settled(seq);
     }
     return true;
 }
@@ -171,6 +172,11 @@ bool TavRecordFormat::nextLine(const QByteArray& content, int* at, int* start, i
     return false;
 }
 
+void TavRecordFormat::forEachSettled(const char* text, int size, const std::function<void(quint64)>& settled)
+{
+    readSettled(text + kChecksumLength + 1, size - kChecksumLength - 1, settled);
+}
+
 int TavRecordFormat::cutShortAt(const QByteArray& content)
 {
     if (content.endsWith('\n') || content.size() <= header().size())
@@ -196,7 +202,7 @@ TavRecordFormat::Line TavRecordFormat::read(const char* text, int size, bool las
         return damaged(QStringLiteral("a damaged line"));
     // Whole: from here on it is what a line says, or not.
     line.type = Line::Damaged;
-    if (readSettled(json, jsonSize, &line.settled)) {
+    if (readSettled(json, jsonSize)) {
         line.type = Line::Settle;
         return line;
     }

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QVector>
 
+#include <functional>
+
 // The side record's text, both ways: its first line, then a line for each write recorded and for each settling,
 // every line behind the MD5 of its JSON (no secret: it tells damage, not forgery).
 //
@@ -41,11 +43,12 @@ public:
         Type type = Damaged;
         TavWrite write; // of an Entry, maybeWritten
         quint64 seq = 0; // of an Entry
-        QVector<quint64> settled; // of a Settle
         QString problem;
     };
     // The line at text (without its '\n'); last: the record ends in it, no '\n' after it.
     static Line read(const char* text, int size, bool last);
+    // The seqs a settling line read() found whole settles, one by one: a line of millions costs no list of them.
+    static void forEachSettled(const char* text, int size, const std::function<void(quint64 seq)>& settled);
     // An entry line read() found whole before, from text nothing has written since: parsed again without the
     // checks.
     static Line readAgain(const char* text, int size);

@@ -62,7 +62,8 @@ void TavSideRecordReader::use(const TavRecordFormat::Line& line, const Place& pl
 {
     switch (line.type) {
     case TavRecordFormat::Line::Settle:
-        settle(line.settled);
+        TavRecordFormat::forEachSettled(m_content.constData() + place.at, place.size,
+                                        [this](quint64 seq) { settle(seq); });
         return;
     case TavRecordFormat::Line::CutShort:
         m_cutShortAt = place.at;
@@ -107,15 +108,13 @@ void TavSideRecordReader::take(const TavRecordFormat::Line& line, int at, int si
     m_writes.append({ entry, 1 });
 }
 
-void TavSideRecordReader::settle(const QVector<quint64>& seqs)
+void TavSideRecordReader::settle(quint64 seq)
 {
-    for (quint64 seq : seqs) {
-        const auto place = m_bySeq.constFind(seq);
-        if (place == m_bySeq.constEnd())
-            continue;
-        --m_writes[*place].unsettled;
-        m_bySeq.erase(place);
-    }
+    const auto place = m_bySeq.constFind(seq);
+    if (place == m_bySeq.constEnd())
+        return;
+    --m_writes[*place].unsettled;
+    m_bySeq.erase(place);
 }
 
 TavReplay TavSideRecordReader::pending() const

@@ -46,7 +46,7 @@ private:
     // In the order of the lines.
     void use(const TavRecordFormat::Line& line, const Place& place);
     void take(const TavRecordFormat::Line& line, int at, int size);
-    void settle(const QVector<quint64>& seqs);
+    void settle(quint64 seq);
     void setLineAside(const QString& problem, int at, int size);
 
     struct Pending

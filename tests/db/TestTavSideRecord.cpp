@@ -245,11 +245,17 @@ void TestTavSideRecord::lineThatIsNotAnEntryIsSetAsideAndTheRestKept_data()
     const QByteArray data = "{\"endTime\":\"2026-01-05 08:45:00\",\"name\":\"x\"}";
     QTest::newRow("a key given twice") << lineOf(
         QByteArray(json).replace(data, "{\"endTime\":\"2026-01-05 08:45:00\",\"name\":\"x\",\"name\":\"y\"}"));
-    QByteArray twice = "{";
-    for (int i = 0; i < 100000; ++i)
-        twice += "\"endTime\":{\"a\":[1,2,3]},";
-    QTest::newRow("an object given under one key 100,000 times")
-        << lineOf(QByteArray(json).replace(data, twice + "\"name\":\"x\"}"));
+    // Qt's parser keeps every object it drops for a key given again, for as long as the process lives: here one for
+    // each of 120,000 students.
+    const QByteArray quiz = TavRecordFormat::entryLine(quizOf(), 5);
+    QByteArray students = "\"students\":[";
+    for (int i = 0; i < 120000; ++i)
+        students
+            += "{\"dovaneID\":{\"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa\":\"bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb\"},"
+               "\"dovaneID\":\"S1\",\"useTime\":0},";
+    students.chop(1);
+    QTest::newRow("an object given under one key, 120,000 times over")
+        << lineOf(quiz.mid(quiz.indexOf(' ') + 1).chopped(1).replace("\"students\":[", students));
     QTest::newRow("a key that is no word") << lineOf(QByteArray(json).replace("\"name\"", "\"na\\u006de\""));
     QTest::newRow("nested deeper than an entry")
         << lineOf(QByteArray(json).replace("\"name\":\"x\"", "\"name\":\"x\",\"more\":[[[[[[[[1]]]]]]]]"));
