@@ -20,11 +20,7 @@ TavSideRecordReader::TavSideRecordReader(const QByteArray& content)
     m_writes.reserve(content.count('\n') + 1);
     QVector<Place> places;
     QVector<TavRecordFormat::Line> lines;
-    Place place;
-    for (int at = 0; TavRecordFormat::nextLine(content, &at, &place.at, &place.size, &place.last);) {
-        places.append(place);
-        if (places.size() < kLinesAtOnce && at < content.size())
-            continue;
+    const auto readPlaces = [&] {
         lines.resize(places.size());
         TavRecordFormat::Line* judged = lines.data();
         const Place* each = places.constData();
@@ -32,7 +28,14 @@ TavSideRecordReader::TavSideRecordReader(const QByteArray& content)
         for (int i = 0; i < places.size(); ++i)
             use(judged[i], each[i]);
         places.clear();
+    };
+    Place place;
+    for (int at = 0; TavRecordFormat::nextLine(content, &at, &place.at, &place.size, &place.last);) {
+        places.append(place);
+        if (places.size() == kLinesAtOnce)
+            readPlaces();
     }
+    readPlaces();
     // Needed while the lines are read, not after.
     m_bySeq = QHash<quint64, int>();
     m_byKey = QHash<QString, int>();
