@@ -21,6 +21,23 @@ QString tr(const char* text)
     return QCoreApplication::translate("WritesAtQuit", text);
 }
 
+// What a write is to the teacher.
+QString wordsOf(TavWrite::Kind kind)
+{
+    if (TavWriteKinds::of(kind).ofRound)
+        return tr("课堂互动");
+    switch (kind) {
+    case TavWrite::Quiz:
+        return tr("考试结果");
+    case TavWrite::SignIn:
+        return tr("签到");
+    case TavWrite::SeatPlan:
+        return tr("座位表");
+    default:
+        return tr("课程结束");
+    }
+}
+
 void addOnce(QStringList* list, const QString& words)
 {
     if (!list->contains(words))
@@ -83,7 +100,7 @@ Words wordsFor(const QList<TavWriteBehind::Unwritten>& left, int cause)
     QStringList recorded;
     QStringList lost;
     for (const TavWriteBehind::Unwritten& write : left) {
-        addOnce(write.recorded ? &recorded : &lost, TavWriteKinds::words(write.write.kind));
+        addOnce(write.recorded ? &recorded : &lost, wordsOf(write.write.kind));
     }
     // Said once, as lost, when part of it is lost.
     for (const QString& what : qAsConst(lost))

@@ -98,13 +98,19 @@ int TAV_InteractInfo::insertEnded(QSqlDatabase db, const InteractInfoRow& row)
 
 bool TAV_InteractInfo::findStarted(QSqlDatabase db, const InteractInfoRow& row, int* interactID)
 {
+    // Each through the index of the lesson's rounds by these fields, however many alike rounds the lesson holds.
+    const bool withEnd = !row.endTime.isEmpty();
     TavStatement st(db,
-                    QStringLiteral("select interactID from TAV_InteractInfo where localRecordID = ? and answerType = ? "
-                                   "and startTime = ? and createDate = ? and (? = '' or endTime = ?) order by "
-                                   "interactID desc"));
+                    withEnd ? QStringLiteral("select interactID from TAV_InteractInfo where localRecordID = ? and "
+                                             "answerType = ? and startTime = ? and createDate = ? and endTime = ? "
+                                             "order by interactID desc limit 1")
+                            : QStringLiteral("select interactID from TAV_InteractInfo where localRecordID = ? and "
+                                             "answerType = ? and startTime = ? and createDate = ? order by endTime "
+                                             "desc, interactID desc limit 1"));
     st.bind(row.localRecordID).bind(row.answerType).bind(TavStatement::text(row.startTime));
-    st.bind(TavStatement::text(row.createDate)).bind(TavStatement::text(row.endTime));
-    st.bind(TavStatement::text(row.endTime));
+    st.bind(TavStatement::text(row.createDate));
+    if (withEnd)
+        st.bind(TavStatement::text(row.endTime));
     if (!st.exec())
         return false;
     *interactID = st.query().next() ? st.query().value(0).toInt() : -1;

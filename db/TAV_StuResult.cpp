@@ -48,6 +48,34 @@ bool TAV_StuResult::insertStuResult(QSqlDatabase db, StuResultRow row, int* stuR
     return true;
 }
 
+bool TAV_StuResult::insertResults(QSqlDatabase db, int interactID, const QList<StuResultRow>& rows)
+{
+    // A statement for each count up to this is kept prepared.
+    const int kRowsPerStatement = 16;
+    static const QStringList statements = [] {
+        QStringList list;
+        QString sql = QStringLiteral("insert into TAV_StuResult (interactID, dovaneID, createDate, result, status) "
+                                     "values(?, ?, ?, ?, 0)");
+        for (int count = 1; count <= kRowsPerStatement; ++count) {
+            list << sql;
+            sql += QStringLiteral(", (?, ?, ?, ?, 0)");
+        }
+        return list;
+    }();
+    for (int from = 0; from < rows.size(); from += kRowsPerStatement) {
+        const int count = qMin(kRowsPerStatement, rows.size() - from);
+        TavStatement st(db, statements.at(count - 1));
+        for (int i = from; i < from + count; ++i) {
+            const StuResultRow& row = rows.at(i);
+            st.bind(interactID).bind(TavStatement::text(row.dovaneID)).bind(TavStatement::text(row.createDate));
+            st.bind(TavStatement::text(row.result));
+        }
+        if (!st.exec())
+            return false;
+    }
+    return true;
+}
+
 bool TAV_StuResult::updateResult(QSqlDatabase db, int stuResultID, const QString& result, const QString& createDate)
 {
     TavStatement st(db, QStringLiteral("update TAV_StuResult set result = ?, createDate = ? where stuResultID = ?"));

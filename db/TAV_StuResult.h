@@ -17,6 +17,9 @@ public:
     // False on failure, and without writing when the interaction id is -1 (its insert failed). The new row's
     // id goes to *stuResultID when one is given.
     bool insertStuResult(QSqlDatabase db, StuResultRow row, int* stuResultID = nullptr);
+    // The rows into the interaction, as insertStuResult writes each, several in a statement: a round kept whole
+    // goes in with its answers at once, also thousands of rounds after a start. False when a statement failed.
+    bool insertResults(QSqlDatabase db, int interactID, const QList<StuResultRow>& rows);
     // Sets result and createDate of the row stuResultID; true only when that row was there to change.
     bool updateResult(QSqlDatabase db, int stuResultID, const QString& result, const QString& createDate);
     // The student's result in an interaction that is still open: over the student's row when there is one, else

@@ -50,15 +50,29 @@ QStringList TavSchema::statements()
 QStringList TavSchema::indexStatements()
 {
     static const char* const parents[][2] = {
-        { "TAV_InteractInfo", "localRecordID" }, { "TAV_StuResult", "interactID" },
-        { "TAV_SignInfo", "localRecordID" },     { "TAV_SignStuInfo", "signID" },
-        { "TAV_ExamInfo", "localRecordID" },     { "TAV_ExamStuInfo", "examID" },
-        { "TAV_ExamStuAnswer", "examID" },       { "TAV_ExamStuAnswer_Pro", "answerID" },
+        { "TAV_SignStuInfo", "signID" },
+        { "TAV_ExamStuInfo", "examID" },
+        { "TAV_ExamStuAnswer", "examID" },
+        { "TAV_ExamStuAnswer_Pro", "answerID" },
+    };
+    // Led by the parent id, and with what identifies a write of the writer's in its table after it, for its look
+    // whether it is in the file already: a student's answer in a round, a round kept whole, a sign-in and a quiz
+    // of a lesson. Each takes the place of the index on the parent id alone that earlier versions made.
+    static const char* const looks[][3] = {
+        { "TAV_StuResult", "interactID", "interactID, dovaneID" },
+        { "TAV_InteractInfo", "localRecordID", "localRecordID, answerType, startTime, createDate, endTime" },
+        { "TAV_SignInfo", "localRecordID", "localRecordID, startTime, endTime, stationSn" },
+        { "TAV_ExamInfo", "localRecordID", "localRecordID, startTime, endTime, paperID" },
     };
     QStringList list;
     for (const auto& parent : parents)
         list << QStringLiteral("create index if not exists %1_%2 on %1 (%2)")
                     .arg(QLatin1String(parent[0]), QLatin1String(parent[1]));
+    for (const auto& look : looks) {
+        list << QStringLiteral("drop index if exists %1_%2").arg(QLatin1String(look[0]), QLatin1String(look[1]));
+        list << QStringLiteral("create index if not exists %1_look on %1 (%2)")
+                    .arg(QLatin1String(look[0]), QLatin1String(look[2]));
+    }
     return list;
 }
 

@@ -8,6 +8,7 @@
 #include "TavSideRecord.h"
 #include "TavWriteBehind.h"
 #include "TavWriteCause.h"
+#include "TavWriteKinds.h"
 #include "TavWriteNotice.h"
 #include "ZUHdApi.h"
 #include "ZUHdManager.h"
@@ -100,8 +101,8 @@ TavWriteBehind* writer()
         TavWriteBehind* w = TavWriteBehind::getInstance();
         // Once per round: the writes go on being tried meanwhile.
         new TavWriteNotice(
-            { TavWrite::Result, TavWrite::RoundEnd, TavWrite::RoundAnswer, TavWrite::RoundWhole },
-            TavWriteNotice::PerRound, [](TavWrite::Kind, int, int cause, bool) { return notice(notKept(cause)); }, w);
+            TavWriteKinds::ofRounds(), TavWriteNotice::PerRound,
+            [](TavWrite::Kind, int, int cause, bool) { return notice(notKept(cause)); }, w);
         return w;
     }();
     return made;

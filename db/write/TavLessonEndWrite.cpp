@@ -7,16 +7,7 @@
 
 namespace TavLessonEndWrite {
 
-TavWrite make(int localRecordID, const QString& lessonUUID, const QString& name, const QString& endTime)
-{
-    TavWrite write;
-    write.kind = TavWrite::LessonEnd;
-    write.localRecordID = localRecordID;
-    write.lessonUUID = lessonUUID;
-    write.data = { { QStringLiteral("name"), name }, { QStringLiteral("endTime"), endTime } };
-    write.key = QStringLiteral("lessonEnd/") + QString::number(localRecordID);
-    return write;
-}
+namespace {
 
 bool check(const TavWrite& write, QString* problem)
 {
@@ -36,8 +27,7 @@ TavWriteOutcome apply(QSqlDatabase db, const TavWrite& write)
     if (write.maybeWritten) {
         // Its end went in with everything that ends along with it.
         ClassRecordRow lesson;
-        const int read = TAV_ClassRecord::getInstance()->selectByRecord(db, write.localRecordID, &lesson);
-        if (read != 0)
+        if (TAV_ClassRecord::getInstance()->selectByRecord(db, write.localRecordID, &lesson) != 0)
             return TavWriteOutcome::Failed;
         if (!lesson.endTime.isEmpty())
             return TavWriteOutcome::Written;
@@ -46,6 +36,21 @@ TavWriteOutcome apply(QSqlDatabase db, const TavWrite& write)
     return TAV_ClassRecord::getInstance()->writeLessonEnd(db, write.localRecordID, name, endTime, held)
         ? TavWriteOutcome::Written
         : TavWriteOutcome::Failed;
+}
+
+} // namespace
+
+const TavWriteKind kind = { TavWrite::LessonEnd, "lessonEnd", false, false, false, 256 * 1024, check, apply };
+
+TavWrite make(int localRecordID, const QString& lessonUUID, const QString& name, const QString& endTime)
+{
+    TavWrite write;
+    write.kind = TavWrite::LessonEnd;
+    write.localRecordID = localRecordID;
+    write.lessonUUID = lessonUUID;
+    write.data = { { QStringLiteral("name"), name }, { QStringLiteral("endTime"), endTime } };
+    write.key = QStringLiteral("lessonEnd/") + QString::number(localRecordID);
+    return write;
 }
 
 } // namespace TavLessonEndWrite

@@ -5,12 +5,12 @@
 #include "TavWrite.h"
 
 #include <QList>
-#include <QSqlDatabase>
 #include <QString>
 
-// The writes of a free interaction's round: its students' answers as they come in, its end, its right answer, and
-// a round kept whole when its row could not be written at its start. A round started in the file is identified
-// there by its id, a round kept whole by its start, its end and its students.
+// The writes of a free interaction's round: its students' answers as they come in (TavResultWrite), its end
+// (TavRoundEndWrite), its right answer (TavRoundAnswerWrite), and a round kept whole when its row could not be
+// written at its start (TavRoundWholeWrite). A round started in the file is identified there by its id, a round
+// kept whole by its token while the writer's connection lives, else by its start, its end and its students.
 namespace TavRoundWrites {
 
 // A student's answer; a newer one of the same student takes its place while it waits.
@@ -25,9 +25,5 @@ TavWrite roundWhole(const InteractInfoRow& row, const QList<StuResultRow>& resul
 // The right answer of a round kept whole (roundWhole with the same token).
 TavWrite roundWholeAnswer(const InteractInfoRow& row, const QString& answer, const QString& lessonUUID,
                           const QString& token);
-
-// Whether the data fits its kind and the bounds of the interaction screens; problem says what does not.
-bool check(const TavWrite& write, QString* problem);
-TavWriteOutcome apply(QSqlDatabase db, const TavWrite& write);
 
 } // namespace TavRoundWrites

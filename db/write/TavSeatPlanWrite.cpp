@@ -32,7 +32,17 @@ QString seatedElsewhere(QSqlDatabase db, int classID, const QMap<QString, SeatPo
     return QString();
 }
 
+bool check(const TavWrite& write, QString* problem)
+{
+    Plan plan;
+    return read(write, &plan, problem);
+}
+
+TavWriteOutcome apply(QSqlDatabase db, const TavWrite& write);
+
 } // namespace
+
+const TavWriteKind kind = { TavWrite::SeatPlan, "seatPlan", false, false, false, 2 * 1024 * 1024, check, apply };
 
 TavWrite make(int classID, int rows, int cols, const QMap<QString, SeatPos>& seats, int localRecordID,
               const QString& lessonUUID)
@@ -77,6 +87,8 @@ bool read(const TavWrite& write, Plan* plan, QString* problem)
     return data.fits(problem);
 }
 
+namespace {
+
 TavWriteOutcome apply(QSqlDatabase db, const TavWrite& write)
 {
     Plan plan;
@@ -98,5 +110,7 @@ TavWriteOutcome apply(QSqlDatabase db, const TavWrite& write)
         ? TavWriteOutcome::Written
         : TavWriteOutcome::Failed;
 }
+
+} // namespace
 
 } // namespace TavSeatPlanWrite

@@ -2,14 +2,18 @@
 
 #include "SeatPos.h"
 #include "TavWrite.h"
+#include "TavWriteKind.h"
 
 #include <QMap>
 #include <QSqlDatabase>
 #include <QString>
 
 // A class's seat plan with its grid size; a newer one of the class takes its place while it waits. Writing it again
-// leaves the file as it was: it replaces the class's seats.
+// leaves the file as it was: it replaces the class's seats. Refused, with the reason logged, when a student of the
+// plan has a seat in another class: the seat table takes one seat a student, so such a plan can never be stored.
 namespace TavSeatPlanWrite {
+
+extern const TavWriteKind kind;
 
 // As many rows, and columns, as the sign-in grid has at most.
 constexpr int kMaxRows = 99;
@@ -27,8 +31,5 @@ struct Plan
 };
 // The plan of the write, within the bounds of the sign-in grid; false, with problem saying why, when it does not fit.
 bool read(const TavWrite& write, Plan* plan, QString* problem);
-// Refused, with the reason logged, when a student of the plan has a seat in another class: the seat table takes
-// one seat a student, so such a plan can never be stored.
-TavWriteOutcome apply(QSqlDatabase db, const TavWrite& write);
 
 } // namespace TavSeatPlanWrite

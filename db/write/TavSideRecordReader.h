@@ -1,61 +1,69 @@
 #pragma once
 
-#include "TavWrite.h"
+#include "TavRecordFormat.h"
+#include "TavReplay.h"
 
 #include <QByteArray>
-#include <QList>
+#include <QHash>
 #include <QString>
+#include <QStringList>
+#include <QVector>
 
-// A write as the side record holds it: the write, and its entries there not yet settled, the newest last.
-struct TavRecordedWrite
-{
-    TavWrite write;
-    QList<quint64> seqs;
-};
-
-// The side record's text read back. Nothing in it is trusted: every line is checked (its checksum, its shape, and
-// every field of its write within the bounds of the screen that made it), and a line that fails is set aside
-// whole. The lines themselves are made here too, so that what is written and what is read back agree.
-//
-//     TAV pending writes 1
-//     <md5 of the JSON> {"seq":1,"kind":"quiz","lesson":4,"uuid":"{...}","data":{...}}
-//     <md5 of the JSON> {"settle":[1]}
+// The side record's text read back, line by line (TavRecordFormat): the writes it holds and has not settled, in the
+// order they were recorded, a later one of the same kind and key in the place of the earlier. Nothing in it is
+// trusted: a line whose checksum, shape or fields fail, or whose write does not fit its kind (TavWriteKinds::check),
+// is set aside whole; a last line cut short by a kill or a power cut is where the record ends.
 class TavSideRecordReader
 {
 public:
-    // The record's first line.
-    static QByteArray header();
-    static QByteArray entryLine(const TavWrite& write, quint64 seq);
-    static QByteArray settleLine(const QList<quint64>& seqs);
-
-    // A line longer than this is set aside unread: no write of a lesson comes near it.
-    static constexpr int kMaxLineBytes = 16 * 1024 * 1024;
-
-    // content: the record up to the room held after its entries.
     explicit TavSideRecordReader(const QByteArray& content);
 
     bool hasHeader() const { return m_header; }
-    // The writes recorded and not settled, in the order they were recorded, a later one of the same key in the
-    // place of the earlier.
-    QList<TavRecordedWrite> pending() const;
+    // The writes recorded and not settled, each under its newest seq, to be read from their entries in the text.
+    TavReplay pending() const;
+    // Where their entry lines lie in the text, in order (start and length without the '\n'): the record written
+    // anew.
+    QVector<QPair<int, int>> pendingLines() const;
     // Past every seq the record used.
     quint64 nextSeq() const { return m_nextSeq; }
     // Lines not used: damaged, of another shape, or with a field out of bounds.
     int setAside() const { return m_setAside; }
     // What was wrong with the first of them, for the log.
     QString firstProblem() const { return m_firstProblem; }
+    // Where a last line cut short begins; -1 when the record ends with a whole line.
+    int cutShortAt() const { return m_cutShortAt; }
 
 private:
-    void readLine(const QByteArray& text);
-    bool readEntry(const QJsonObject& object, TavWrite* write, quint64* seq, QString* problem) const;
-    void settle(const QList<quint64>& seqs);
-    void setLineAside(const QString& problem, const QByteArray& text);
+    // A line of the text: where it starts, its length without its '\n', whether the text ends in it without one.
+    struct Place
+    {
+        int at;
+        int size;
+        bool last;
+    };
+    // The line read, and its write judged by its kind (its data then dropped); on any thread.
+    TavRecordFormat::Line judge(const Place& place) const;
+    // In the order of the lines.
+    void use(const TavRecordFormat::Line& line, const Place& place);
+    void take(const TavRecordFormat::Line& line, int at, int size);
+    void settle(quint64 seq);
+    void setLineAside(const QString& problem, int at, int size);
 
-    QList<TavRecordedWrite> m_writes;
-    QHash<quint64, int> m_bySeq; // seq to the place of its write
-    QHash<QString, int> m_byKey;
+    struct Pending
+    {
+        TavReplay::Entry entry;
+        int unsettled = 0; // its seqs not settled yet: a later write of its key adds one
+    };
+
+    QByteArray m_content;
+    QVector<Pending> m_writes;
+    QHash<quint64, int> m_bySeq; // seq not settled to the place of its write
+    QHash<QString, int> m_byKey; // kind and key to the place of the write
+    QHash<QString, int> m_uuidPlaces;
+    QStringList m_uuids;
     quint64 m_nextSeq = 1;
     bool m_header = false;
     int m_setAside = 0;
     QString m_firstProblem;
+    int m_cutShortAt = -1;
 };

@@ -8,8 +8,10 @@
 // tied to the lesson it belongs to by the lesson's id and UUID, so that it never goes into another file.
 struct TavWrite
 {
-    // What each kind writes, and how it sees that it is in the file already, is in its own file: TavRoundWrites
-    // (the first four), TavQuizWrite, TavSignInWrite, TavSeatPlanWrite, TavLessonEndWrite.
+    // What each kind is, writes, and how it sees that it is in the file already, is in its own file, in its
+    // description (TavWriteKind): TavResultWrite, TavRoundEndWrite, TavRoundAnswerWrite, TavRoundWholeWrite (the
+    // writes of a free interaction's round, made by TavRoundWrites), TavQuizWrite, TavSignInWrite, TavSeatPlanWrite,
+    // TavLessonEndWrite. TavWriteKinds finds them.
     enum Kind {
         Result, // a student's answer of a running round, as it comes in
         RoundEnd, // a round's end, with its results
@@ -32,9 +34,9 @@ struct TavWrite
     // It may be in the file already (read back from the side record after a kill, or its commit was refused
     // halfway): it looks there first and writes only what is missing.
     bool maybeWritten = false;
-
-    // Once written, the round has ended in the file and is no longer held open.
-    bool endsRound() const { return kind == RoundEnd; }
+    // Its data was checked against its kind as the side record was read back: it is not checked again before it
+    // is tried.
+    bool dataChecked = false;
 };
 
 Q_DECLARE_METATYPE(TavWrite::Kind)

@@ -36,7 +36,7 @@ void TavWriteAhead::run()
         recordDue(retry || m_end);
         if (m_end && m_queue->takeDue(false).isEmpty() && endsNow())
             return;
-        m_queue->waitForChange(&seen, nextRetry);
+        m_queue->waitForRecording(&seen, nextRetry);
     }
 }
 

@@ -1,7 +1,9 @@
 #include "TavWriteData.h"
 
-#include <QDateTime>
-#include <QRegularExpression>
+#include <QDate>
+#include <QTime>
+
+#include <cmath>
 
 void TavWriteData::fail(const char* key, const char* why)
 {
@@ -52,7 +54,8 @@ int TavWriteData::number(const char* key, int low, int high)
 {
     const QJsonValue v = value(key);
     const double d = v.toDouble();
-    if (!v.isDouble() || d != double(qint64(d)) || d < low || d > high) {
+    // The range first: a number beyond an int is never converted to one.
+    if (!v.isDouble() || !(d >= low && d <= high) || d != std::floor(d)) {
         fail(key, "not a whole number in its range");
         return 0;
     }
@@ -69,17 +72,35 @@ QJsonArray TavWriteData::list(const char* key, int maxCount)
     return v.toArray();
 }
 
+qint64 TavWriteData::secondsOf(const QString& time)
+{
+    // "yyyy-MM-dd HH:mm:ss": the separators, then every other place a digit.
+    if (time.size() != 19 || time[4] != u'-' || time[7] != u'-' || time[10] != u' ' || time[13] != u':'
+        || time[16] != u':')
+        return -1;
+    bool digits = true;
+    const auto two = [&](int at) {
+        const unsigned high = time[at].unicode() - unsigned('0');
+        const unsigned low = time[at + 1].unicode() - unsigned('0');
+        digits = digits && high <= 9 && low <= 9;
+        return int(high * 10 + low);
+    };
+    const int year = two(0) * 100 + two(2);
+    const QDate day(year, two(5), two(8));
+    const int hour = two(11);
+    const int minute = two(14);
+    const int second = two(17);
+    // A day of the calendar and a time of the day; whether the local clock showed it is not asked: a time that the
+    // clock skipped (a change to summer time) is still the time the lesson had.
+    if (!digits || year < 1900 || year > 2199 || !day.isValid() || !QTime::isValid(hour, minute, second))
+        return -1;
+    return day.toJulianDay() * 86400 + hour * 3600 + minute * 60 + second;
+}
+
 QString TavWriteData::time(const char* key, bool allowEmpty)
 {
     const QString t = text(key, 19);
-    // A day of the calendar and a time of the day; whether the local clock showed it is not asked: a time that the
-    // clock skipped (a change to summer time) is still the time the lesson had.
-    static const QRegularExpression written(
-        QStringLiteral("^((19|20|21)\\d{2})-(\\d{2})-(\\d{2}) (\\d{2}):(\\d{2}):(\\d{2})$"));
-    const QRegularExpressionMatch match = written.match(t);
-    const auto part = [&match](int n) { return match.captured(n).toInt(); };
-    const bool fits = (allowEmpty && t.isEmpty())
-        || (match.hasMatch() && QDate::isValid(part(1), part(3), part(4)) && QTime::isValid(part(5), part(6), part(7)));
+    const bool fits = (allowEmpty && t.isEmpty()) || secondsOf(t) >= 0;
     if (!fits)
         fail(key, "not a time");
     return fits ? t : QString();
@@ -89,10 +110,17 @@ void TavWriteData::requireOrder(const QString& start, const QString& end)
 {
     if (start.isEmpty() || end.isEmpty())
         return;
-    const QString format = QStringLiteral("yyyy-MM-dd HH:mm:ss");
-    const QDateTime from = QDateTime::fromString(start, format);
-    const QDateTime to = QDateTime::fromString(end, format);
-    // A time in a skipped hour reads as invalid: its order is then taken from the text, which sorts as time does.
-    const bool ordered = from.isValid() && to.isValid() ? from.secsTo(to) >= -3600 : start <= end;
-    require(ordered, QStringLiteral("ends before it begins: ") + start + QStringLiteral(" to ") + end);
+    require(secondsOf(end) - secondsOf(start) >= -kClockBackSeconds,
+            QStringLiteral("ends before it begins: ") + start + QStringLiteral(" to ") + end);
+}
+
+void TavWriteData::requireWithin(const QString& what, const QString& time, const QString& from, const QString& to)
+{
+    if (time.isEmpty())
+        return;
+    const qint64 at = secondsOf(time);
+    const bool after = from.isEmpty() || at - secondsOf(from) >= -kClockBackSeconds;
+    const bool before = to.isEmpty() || secondsOf(to) - at >= -kClockBackSeconds;
+    require(after && before,
+            what + QStringLiteral(" at ") + time + QStringLiteral(" outside ") + from + QStringLiteral(" to ") + to);
 }

@@ -27,6 +27,9 @@ public:
     // Numbers of a paper (question and section numbers), and seconds a student may take.
     static constexpr int kMaxNumber = 1000000;
     static constexpr int kMaxSeconds = 86400;
+    // How far a time may lie outside its span, or an end before its start: a clock turned back by an hour (the end
+    // of summer time).
+    static constexpr int kClockBackSeconds = 3600;
 
     QString text(const char* key, int maxLength);
     // An id: not empty, at most kMaxIdLength, no control characters.
@@ -38,8 +41,14 @@ public:
 
     // A check across fields; problem says what does not fit.
     void require(bool fits, const QString& problem);
-    // end is not before start, but for a clock turned back by an hour (the end of summer time).
+    // end is not before start, but for a clock turned back (kClockBackSeconds).
     void requireOrder(const QString& start, const QString& end);
+    // time lies between from and to, each widened by kClockBackSeconds; an empty time or bound is not asked. what
+    // names the time for the problem.
+    void requireWithin(const QString& what, const QString& time, const QString& from, const QString& to);
+    // The seconds of a time as time() reads it, counted on the calendar alone (a day of 86,400 seconds, no time
+    // zone): what the checks compare; -1 for a text that is no such time.
+    static qint64 secondsOf(const QString& time);
 
     // Every field read so far fits.
     bool ok() const { return m_problem.isEmpty(); }

@@ -1,127 +1,81 @@
 #include "TavWriteKinds.h"
 
-#include "QuizRows.h"
 #include "TavLessonEndWrite.h"
 #include "TavQuizWrite.h"
-#include "TavRoundWrites.h"
+#include "TavResultWrite.h"
+#include "TavRoundAnswerWrite.h"
+#include "TavRoundEndWrite.h"
+#include "TavRoundWholeWrite.h"
 #include "TavSeatPlanWrite.h"
 #include "TavSignInWrite.h"
 
-#include <QCoreApplication>
 #include <QJsonDocument>
+#include <QtDebug>
 
 namespace TavWriteKinds {
 
 namespace {
 
-struct Named
-{
-    TavWrite::Kind kind;
-    const char* name;
-};
-
-const Named kNames[] = {
-    { TavWrite::Result, "result" },
-    { TavWrite::RoundEnd, "roundEnd" },
-    { TavWrite::RoundAnswer, "roundAnswer" },
-    { TavWrite::RoundWhole, "roundWhole" },
-    { TavWrite::Quiz, "quiz" },
-    { TavWrite::SignIn, "signIn" },
-    { TavWrite::SeatPlan, "seatPlan" },
-    { TavWrite::LessonEnd, "lessonEnd" },
+// In the order of TavWrite::Kind.
+const TavWriteKind* const kKinds[] = {
+    &TavResultWrite::kind, &TavRoundEndWrite::kind, &TavRoundAnswerWrite::kind, &TavRoundWholeWrite::kind,
+    &TavQuizWrite::kind,   &TavSignInWrite::kind,   &TavSeatPlanWrite::kind,    &TavLessonEndWrite::kind,
 };
 
 } // namespace
 
+const TavWriteKind& of(TavWrite::Kind kind)
+{
+    const TavWriteKind* described = kKinds[kind];
+    Q_ASSERT(described->kind == kind);
+    return *described;
+}
+
+const TavWriteKind* named(const QString& name)
+{
+    for (const TavWriteKind* kind : kKinds) {
+        if (name == QLatin1String(kind->name))
+            return kind;
+    }
+    return nullptr;
+}
+
 QString name(TavWrite::Kind kind)
 {
-    for (const Named& named : kNames) {
-        if (named.kind == kind)
-            return QLatin1String(named.name);
-    }
-    return QString();
+    return QLatin1String(of(kind).name);
 }
 
-bool kindNamed(const QString& name, TavWrite::Kind* kind)
+QSet<TavWrite::Kind> ofRounds()
 {
-    for (const Named& named : kNames) {
-        if (name == QLatin1String(named.name)) {
-            *kind = named.kind;
-            return true;
-        }
+    QSet<TavWrite::Kind> kinds;
+    for (const TavWriteKind* kind : kKinds) {
+        if (kind->ofRound)
+            kinds.insert(kind->kind);
     }
-    return false;
-}
-
-QString words(TavWrite::Kind kind)
-{
-    switch (kind) {
-    case TavWrite::Result:
-    case TavWrite::RoundEnd:
-    case TavWrite::RoundAnswer:
-    case TavWrite::RoundWhole:
-        return QCoreApplication::translate("TavWriteKinds", "课堂互动");
-    case TavWrite::Quiz:
-        return QCoreApplication::translate("TavWriteKinds", "考试结果");
-    case TavWrite::SignIn:
-        return QCoreApplication::translate("TavWriteKinds", "签到");
-    case TavWrite::SeatPlan:
-        return QCoreApplication::translate("TavWriteKinds", "座位表");
-    case TavWrite::LessonEnd:
-        return QCoreApplication::translate("TavWriteKinds", "课程结束");
-    }
-    return QString();
+    return kinds;
 }
 
 bool check(const TavWrite& write, QString* problem)
 {
-    switch (write.kind) {
-    case TavWrite::Result:
-    case TavWrite::RoundEnd:
-    case TavWrite::RoundAnswer:
-    case TavWrite::RoundWhole:
-        return TavRoundWrites::check(write, problem);
-    case TavWrite::Quiz: {
-        QuizRows rows;
-        return TavQuizWrite::read(write, &rows, problem);
+    const TavWriteKind& kind = of(write.kind);
+    // Only a round's writes name a round: one saying otherwise would hold a round open, or end it without its
+    // answers.
+    if (write.round != -1 && !kind.carriesRound) {
+        if (problem)
+            *problem = QStringLiteral("a round for a write of no round");
+        return false;
     }
-    case TavWrite::SignIn: {
-        SignInfoRow row;
-        QMap<QString, QString> students;
-        return TavSignInWrite::read(write, &row, &students, problem);
-    }
-    case TavWrite::SeatPlan: {
-        TavSeatPlanWrite::Plan plan;
-        return TavSeatPlanWrite::read(write, &plan, problem);
-    }
-    case TavWrite::LessonEnd:
-        return TavLessonEndWrite::check(write, problem);
-    }
-    return false;
+    return write.dataChecked || kind.check(write, problem);
 }
 
 TavWriteOutcome apply(QSqlDatabase db, const TavWrite& write)
 {
-    switch (write.kind) {
-    case TavWrite::Result:
-    case TavWrite::RoundEnd:
-    case TavWrite::RoundAnswer:
-    case TavWrite::RoundWhole:
-        return TavRoundWrites::apply(db, write);
-    case TavWrite::Quiz:
-        return TavQuizWrite::apply(db, write);
-    case TavWrite::SignIn:
-        return TavSignInWrite::apply(db, write);
-    case TavWrite::SeatPlan:
-        return TavSeatPlanWrite::apply(db, write);
-    case TavWrite::LessonEnd:
-        return TavLessonEndWrite::apply(db, write);
-    }
-    return TavWriteOutcome::Malformed;
+    return of(write.kind).apply(db, write);
 }
 
 QString describe(const TavWrite& write)
 {
+    // A write read back from the record may not have its data read yet: its entry holds it.
     const QByteArray data = QJsonDocument(write.data).toJson(QJsonDocument::Compact);
     return QStringLiteral("%1 of lesson %2 %3%4: %5")
         .arg(name(write.kind))
@@ -129,6 +83,12 @@ QString describe(const TavWrite& write)
         .arg(write.lessonUUID.left(64),
              write.round != -1 ? QStringLiteral(" round ") + QString::number(write.round) : QString())
         .arg(QString::fromUtf8(data.left(2000)));
+}
+
+void logMisfit(const TavWrite& write, const QString& problem)
+{
+    qWarning().noquote() << QStringLiteral("****a pending write does not fit the file (") + problem.left(200)
+            + QStringLiteral("): ") + describe(write);
 }
 
 } // namespace TavWriteKinds

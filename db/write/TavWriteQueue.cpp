@@ -1,99 +1,74 @@
 #include "TavWriteQueue.h"
 
+#include "TavWriteKinds.h"
+
 #include <QMutexLocker>
 
-void TavWriteQueue::changed()
+TavWriteQueue::TavWriteQueue()
 {
-    ++m_changes;
-    m_changed.wakeAll();
+    m_readAhead.setMaxThreadCount(1);
+}
+
+void TavWriteQueue::changed(Party* party) const
+{
+    ++party->changes;
+    party->changed.wakeAll();
 }
 
 void TavWriteQueue::wake()
 {
     QMutexLocker locker(&m_mutex);
-    changed();
+    changed(&m_writer);
+    changed(&m_ahead);
+}
+
+void TavWriteQueue::wait(QMutex* mutex, Party* party, quint64* seen, QDeadlineTimer deadline)
+{
+    if (*seen == party->changes)
+        party->changed.wait(mutex, deadline);
+    *seen = party->changes;
 }
 
 void TavWriteQueue::waitForChange(quint64* seen, QDeadlineTimer deadline)
 {
     QMutexLocker locker(&m_mutex);
-    if (*seen == m_changes)
-        m_changed.wait(&m_mutex, deadline);
-    *seen = m_changes;
+    wait(&m_mutex, &m_writer, seen, deadline);
 }
 
-void TavWriteQueue::queue(const Entry& entry)
+void TavWriteQueue::waitForRecording(quint64* seen, QDeadlineTimer deadline)
 {
-    if (!entry.write.key.isEmpty()) {
-        for (Entry& earlier : m_waiting) {
-            if (earlier.write.key != entry.write.key || earlier.write.kind != entry.write.kind)
-                continue;
-            // In the place of the earlier one, with its entries in the side record: they go once this is written.
-            Entry newer = entry;
-            newer.replaced = earlier.replaced + QList<quint64> { earlier.id } + entry.replaced;
-            newer.seqs = earlier.seqs + entry.seqs;
-            newer.write.maybeWritten = entry.write.maybeWritten || earlier.write.maybeWritten;
-            earlier = newer;
-            return;
-        }
-    }
-    m_waiting.append(entry);
-}
-
-TavWriteQueue::Entry* TavWriteQueue::find(quint64 id)
-{
-    for (QList<Entry>* list : { &m_waiting, &m_inFlight }) {
-        for (Entry& entry : *list) {
-            if (entry.id == id || entry.replaced.contains(id))
-                return &entry;
-        }
-    }
-    return nullptr;
+    QMutexLocker locker(&m_mutex);
+    wait(&m_mutex, &m_ahead, seen, deadline);
 }
 
 void TavWriteQueue::hand(const TavWrite& write)
 {
     QMutexLocker locker(&m_mutex);
-    Entry entry;
-    entry.id = m_nextId++;
-    entry.write = write;
-    queue(entry);
-    changed();
+    m_order.hand(write);
+    // The writer has nothing new before it is recorded.
+    changed(&m_ahead);
 }
 
 void TavWriteQueue::startLoading()
 {
     QMutexLocker locker(&m_mutex);
     m_loading = true;
-    changed();
+    changed(&m_ahead);
 }
 
-void TavWriteQueue::putFirst(const QList<TavRecordedWrite>& recorded)
+void TavWriteQueue::putFirst(const TavReplay& replay)
 {
     QMutexLocker locker(&m_mutex);
-    const QList<Entry> waiting = m_waiting;
-    m_waiting.clear();
-    for (const TavRecordedWrite& write : recorded) {
-        Entry entry;
-        entry.id = m_nextId++;
-        entry.write = write.write;
-        entry.recording = Recording::Recorded;
-        entry.seqs = write.seqs;
-        queue(entry);
-    }
-    for (const Entry& entry : waiting) {
-        if (entry.recording != Recording::Recorded)
-            queue(entry);
-    }
+    m_order.putFirst(replay);
     m_loading = false;
-    changed();
+    changed(&m_writer);
 }
 
 bool TavWriteQueue::waitUntilLoaded(QDeadlineTimer deadline) const
 {
     QMutexLocker locker(&m_mutex);
     while (m_loading) {
-        if (!m_changed.wait(&m_mutex, deadline))
+        if (!m_writer.changed.wait(&m_mutex, deadline))
             return !m_loading;
     }
     return true;
@@ -115,11 +90,9 @@ QHash<int, TavWriteQueue::Held> TavWriteQueue::roundsHeld() const
 {
     QMutexLocker locker(&m_mutex);
     QHash<int, Held> rounds = m_held;
-    for (const QList<Entry>* list : { &m_waiting, &m_inFlight }) {
-        for (const Entry& entry : *list) {
-            if (entry.write.round != -1)
-                rounds.insert(entry.write.round, { entry.write.localRecordID, entry.write.lessonUUID });
-        }
+    for (const Entry& entry : m_order.all()) {
+        if (entry.write.round != -1)
+            rounds.insert(entry.write.round, { entry.write.localRecordID, entry.write.lessonUUID });
     }
     return rounds;
 }
@@ -132,11 +105,9 @@ QSet<QString> TavWriteQueue::lessonsHeld(int localRecordID) const
         if (held.localRecordID == localRecordID)
             uuids.insert(held.lessonUUID);
     }
-    for (const QList<Entry>* list : { &m_waiting, &m_inFlight }) {
-        for (const Entry& entry : *list) {
-            if (entry.write.localRecordID == localRecordID)
-                uuids.insert(entry.write.lessonUUID);
-        }
+    for (const Entry& entry : m_order.all()) {
+        if (entry.write.localRecordID == localRecordID)
+            uuids.insert(entry.write.lessonUUID);
     }
     return uuids;
 }
@@ -144,23 +115,21 @@ QSet<QString> TavWriteQueue::lessonsHeld(int localRecordID) const
 QList<TavWriteQueue::Entry> TavWriteQueue::entries() const
 {
     QMutexLocker locker(&m_mutex);
-    return m_inFlight + m_waiting;
+    return m_order.all();
 }
 
 bool TavWriteQueue::isIdle() const
 {
     QMutexLocker locker(&m_mutex);
-    return m_waiting.isEmpty() && m_inFlight.isEmpty() && !m_loading;
+    return m_order.isEmpty() && !m_loading;
 }
 
 bool TavWriteQueue::allRecorded() const
 {
     QMutexLocker locker(&m_mutex);
-    for (const QList<Entry>* list : { &m_waiting, &m_inFlight }) {
-        for (const Entry& entry : *list) {
-            if (entry.recording == Recording::Refused)
-                return false;
-        }
+    for (const Entry& entry : m_order.all()) {
+        if (entry.recording == Recording::Refused)
+            return false;
     }
     return true;
 }
@@ -169,9 +138,11 @@ QList<TavWriteQueue::Entry> TavWriteQueue::takeDue(bool withRefused)
 {
     QMutexLocker locker(&m_mutex);
     QList<Entry> due;
-    for (const QList<Entry>* list : { &m_inFlight, &m_waiting }) {
+    for (const QList<Entry>* list : m_order.lists()) {
         for (const Entry& entry : *list) {
-            if (entry.recording == Recording::Due || (withRefused && entry.recording == Recording::Refused))
+            // One whose data is being read is recorded once it is.
+            if (!entry.unread
+                && (entry.recording == Recording::Due || (withRefused && entry.recording == Recording::Refused)))
                 due.append(entry);
         }
     }
@@ -181,57 +152,84 @@ QList<TavWriteQueue::Entry> TavWriteQueue::takeDue(bool withRefused)
 void TavWriteQueue::noteRecorded(const Entry& taken, const QList<quint64>& seqs)
 {
     QMutexLocker locker(&m_mutex);
-    Entry* entry = find(taken.id);
+    Entry* entry = m_order.find(taken.id);
     if (entry) {
         entry->seqs += seqs;
         if (entry->id == taken.id)
             entry->recording = Recording::Recorded;
     }
-    changed();
+    changed(&m_writer);
 }
 
 void TavWriteQueue::noteRefused(const Entry& taken)
 {
     QMutexLocker locker(&m_mutex);
-    Entry* entry = find(taken.id);
+    Entry* entry = m_order.find(taken.id);
     if (entry && entry->id == taken.id)
         entry->recording = Recording::Refused;
-    changed();
+    changed(&m_writer);
 }
 
 void TavWriteQueue::recordAgain()
 {
     QMutexLocker locker(&m_mutex);
-    for (QList<Entry>* list : { &m_waiting, &m_inFlight }) {
-        for (Entry& entry : *list) {
-            entry.seqs.clear();
-            if (entry.recording == Recording::Recorded)
-                entry.recording = Recording::Due;
-        }
+    // What was read back and not taken yet is in memory alone from now on: it is read and recorded with the rest.
+    m_order.recordAgain();
+    changed(&m_ahead);
+}
+
+void TavWriteQueue::readAhead()
+{
+    TavReplay unread;
+    {
+        QMutexLocker locker(&m_mutex);
+        if (m_readingAhead || m_loading)
+            return;
+        unread = m_order.readAhead(kBatchWrites);
+        m_readingAhead = !unread.isEmpty();
+        if (!m_readingAhead)
+            return;
     }
-    changed();
+    const QList<TavWrite> writes = TavWriteOrder::read(unread);
+    QMutexLocker locker(&m_mutex);
+    m_readingAhead = false;
+    // The record lost its entries while they were read: they are recorded again, as the rest.
+    if (m_order.fillFront(writes))
+        changed(&m_ahead);
+    changed(&m_writer);
 }
 
 QList<TavWriteQueue::Entry> TavWriteQueue::takeBatch()
 {
+    TavReplay unread;
+    {
+        QMutexLocker locker(&m_mutex);
+        if (m_loading || !m_order.inFlight().isEmpty())
+            return {};
+        // Not past what is being read ahead.
+        unread = m_order.takeBatch(kBatchWrites);
+        // The next batch of the record is read while this one is tried.
+        if (m_order.hasReplay() && !m_readingAhead)
+            m_readAhead.start([this] { readAhead(); });
+        if (unread.isEmpty())
+            return m_order.inFlight();
+    }
+    // Read from their entries outside the lock: the interface thread hands writes over meanwhile.
+    const QList<TavWrite> writes = TavWriteOrder::read(unread);
     QMutexLocker locker(&m_mutex);
-    if (m_loading || !m_inFlight.isEmpty())
-        return {};
-    int ready = 0;
-    while (ready < m_waiting.size() && m_waiting.at(ready).recording != Recording::Due)
-        ++ready;
-    m_inFlight = m_waiting.mid(0, ready);
-    m_waiting = m_waiting.mid(ready);
-    return m_inFlight;
+    if (m_order.fillInFlight(writes))
+        changed(&m_ahead);
+    return m_order.inFlight();
 }
 
 QList<quint64> TavWriteQueue::seqsInFlight(const QList<int>& places, bool all) const
 {
     QMutexLocker locker(&m_mutex);
     QList<quint64> seqs;
-    for (int i = 0; i < m_inFlight.size(); ++i) {
+    const QList<Entry>& inFlight = m_order.inFlight();
+    for (int i = 0; i < inFlight.size(); ++i) {
         if (all || places.contains(i))
-            seqs += m_inFlight.at(i).seqs;
+            seqs += inFlight.at(i).seqs;
     }
     return seqs;
 }
@@ -239,31 +237,15 @@ QList<quint64> TavWriteQueue::seqsInFlight(const QList<int>& places, bool all) c
 void TavWriteQueue::batchWritten()
 {
     QMutexLocker locker(&m_mutex);
-    for (const Entry& entry : qAsConst(m_inFlight)) {
-        if (entry.write.endsRound())
+    for (const Entry& entry : qAsConst(m_order.inFlight())) {
+        if (TavWriteKinds::of(entry.write.kind).endsRound)
             m_held.remove(entry.write.round);
     }
-    m_inFlight.clear();
-    changed();
+    m_order.inFlight().clear();
 }
 
 void TavWriteQueue::batchFailed(const QList<int>& dropped, bool maybeWritten)
 {
     QMutexLocker locker(&m_mutex);
-    QList<Entry> again;
-    for (int i = 0; i < m_inFlight.size(); ++i) {
-        if (dropped.contains(i))
-            continue;
-        again.append(m_inFlight.at(i));
-        again.last().write.maybeWritten = again.last().write.maybeWritten || maybeWritten;
-    }
-    // What came meanwhile is newer than what was tried, and goes after it.
-    const QList<Entry> newer = m_waiting;
-    m_waiting.clear();
-    m_inFlight.clear();
-    for (const Entry& entry : qAsConst(again))
-        queue(entry);
-    for (const Entry& entry : newer)
-        queue(entry);
-    changed();
+    m_order.failed(dropped, maybeWritten);
 }

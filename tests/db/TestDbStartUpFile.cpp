@@ -482,13 +482,15 @@ private slots:
         QCOMPARE(whatStandsAt(dbPath()), QByteArray("file ") + bytes);
     }
 
-    // Files made by earlier versions have no index; the lesson reads would scan whole tables without them. The
-    // read-through makes them on its thread once it found the file sound, before any write borrow.
+    // Files made by earlier versions have no index, or one on a parent id alone where the writer's looks whether a
+    // write is in the file already need more; the lesson reads and the looks would scan whole tables without them.
+    // The read-through makes them on its thread once it found the file sound, before any write borrow.
     void openedFileGainsTheParentIndexes()
     {
         QVERIFY(writeFile(dbPath(), m_good));
+        QVERIFY(runOutside("create index TAV_StuResult_interactID on TAV_StuResult (interactID)"));
         QCOMPARE(committedValue("select count(*) from sqlite_master where type = 'index' and name like 'TAV%'").toInt(),
-                 0);
+                 1);
         for (int start = 0; start < 2; ++start) {
             QVERIFY(TAVDatabase::getInstance()->openLocalDb());
             QVERIFY(TAVDatabase::getInstance()->waitForFileCheck());
@@ -501,10 +503,10 @@ private slots:
         QCOMPARE(committedValue("select group_concat(tbl_name || '.' || name, ' ') from (select tbl_name, name from "
                                 "sqlite_master where type = 'index' and name like 'TAV%' order by name)")
                      .toString(),
-                 QString("TAV_ExamInfo.TAV_ExamInfo_localRecordID TAV_ExamStuAnswer_Pro.TAV_ExamStuAnswer_Pro_answerID "
+                 QString("TAV_ExamInfo.TAV_ExamInfo_look TAV_ExamStuAnswer_Pro.TAV_ExamStuAnswer_Pro_answerID "
                          "TAV_ExamStuAnswer.TAV_ExamStuAnswer_examID TAV_ExamStuInfo.TAV_ExamStuInfo_examID "
-                         "TAV_InteractInfo.TAV_InteractInfo_localRecordID TAV_SignInfo.TAV_SignInfo_localRecordID "
-                         "TAV_SignStuInfo.TAV_SignStuInfo_signID TAV_StuResult.TAV_StuResult_interactID"));
+                         "TAV_InteractInfo.TAV_InteractInfo_look TAV_SignInfo.TAV_SignInfo_look "
+                         "TAV_SignStuInfo.TAV_SignStuInfo_signID TAV_StuResult.TAV_StuResult_look"));
     }
 
     // Another program holds the file as the start comes to it (a database browser left in a transaction). It is

@@ -1,11 +1,14 @@
 #include "DbTestSupport.h"
 #include "FullDisk.h"
+#include "PeakMemory.h"
 #include "TAVDatabase.h"
 #include "TavLessonEndWrite.h"
 #include "TavQuizWrite.h"
+#include "TavRecordFormat.h"
 #include "TavRoundWrites.h"
 #include "TavSeatPlanWrite.h"
 #include "TavSideRecord.h"
+#include "TavSignInWrite.h"
 #include "TavWriteKinds.h"
 
 #include <QCryptographicHash>
@@ -40,6 +43,38 @@ TavWrite quizOf()
     QuizRows rows;
     rows.quiz = { 0, 7, "2026-01-05 08:00:00", "2026-01-05 08:10:00", "P1", 0 };
     return TavQuizWrite::make(rows, kUuid);
+}
+
+// A round of lesson 7 kept whole: a minute from 08:00, without answers.
+TavWrite roundOf()
+{
+    InteractInfoRow row {
+        -1, 7, 1, "2026-01-05 08:00:00", "2026-01-05 08:01:00", "-1", false, "2026-01-05 08:00:00", ""
+    };
+    return TavRoundWrites::roundWhole(row, {}, kUuid, "t1");
+}
+
+TavWrite signInOf()
+{
+    SignInfoRow row;
+    row.localRecordID = 7;
+    row.startTime = row.createDate = "2026-01-05 08:20:00";
+    row.endTime = "2026-01-05 08:21:00";
+    return TavSignInWrite::make(row, {}, kUuid);
+}
+
+QJsonObject answerAt(const QString& student, const QString& time)
+{
+    return { { "dovaneID", student }, { "result", "A" }, { "createDate", time } };
+}
+
+// A student of a quiz with one answer at time.
+QJsonArray quizStudent(int useTime, const QString& time)
+{
+    const QJsonObject answer { { "answer", "A" }, { "answerTime", time },     { "subQuestionID", 1 },
+                               { "sn", 1 },       { "questionID", "Q1" },     { "structID", 1 },
+                               { "mcsn", 1 },     { "history", QJsonArray() } };
+    return { QJsonObject { { "dovaneID", "S01" }, { "useTime", useTime }, { "answers", QJsonArray { answer } } } };
 }
 
 QStringList whatCameBack(const QList<TavRecordedWrite>& writes)
@@ -77,7 +112,7 @@ QByteArray lineOf(const QByteArray& json)
 // An entry's JSON with one field of its data changed, under a right checksum: forged, not damaged.
 QByteArray forged(const TavWrite& write, const QString& field, const QJsonValue& value)
 {
-    const QByteArray line = TavSideRecordReader::entryLine(write, 5);
+    const QByteArray line = TavRecordFormat::entryLine(write, 5);
     QJsonObject entry = QJsonDocument::fromJson(line.mid(line.indexOf(' ') + 1)).object();
     QJsonObject data = entry.value("data").toObject();
     data.insert(field, value);
@@ -140,7 +175,7 @@ void TestTavSideRecord::recordedWritesComeBackInOrderUntilSettled()
     QVERIFY(record->settle({ first.at(2) }));
     QCOMPARE(record->pendingCount(), 3);
 
-    const QList<TavRecordedWrite> back = record->load();
+    const QList<TavRecordedWrite> back = record->load().writes();
     QCOMPARE(whatCameBack(back), QStringList({ "result:C", "lessonEnd:数学" }));
     QCOMPARE(back.at(0).write.round, 5);
     QCOMPARE(back.at(0).write.localRecordID, 7);
@@ -158,7 +193,7 @@ void TestTavSideRecord::recordedWritesComeBackInOrderUntilSettled()
 void TestTavSideRecord::lineThatIsNotAnEntryIsSetAsideAndTheRestKept_data()
 {
     QTest::addColumn<QByteArray>("line");
-    const QByteArray entry = TavSideRecordReader::entryLine(endOf("x"), 5);
+    const QByteArray entry = TavRecordFormat::entryLine(endOf("x"), 5);
     const QByteArray json = entry.mid(entry.indexOf(' ') + 1).chopped(1);
     QByteArray broken = entry;
     broken[3] = broken[3] == 'a' ? 'b' : 'a';
@@ -175,7 +210,6 @@ void TestTavSideRecord::lineThatIsNotAnEntryIsSetAsideAndTheRestKept_data()
     listed.insert("data", QJsonArray { 1 });
     QTest::newRow("data not an object") << lineOf(QJsonDocument(listed).toJson(QJsonDocument::Compact));
     QTest::newRow("settles what is not a seq") << lineOf(R"({"settle":["1"]})");
-    QTest::newRow("cut short by a kill") << entry.left(30);
     // Forged with a right checksum: each field within its shape, beyond what the screens ever make.
     QTest::newRow("a lesson name of 210,000 characters") << forged(endOf("x"), "name", QString(210000, u'课'));
     QTest::newRow("a lesson that ends in no time") << forged(endOf("x"), "endTime", "2026-13-45 99:99:99");
@@ -186,29 +220,83 @@ void TestTavSideRecord::lineThatIsNotAnEntryIsSetAsideAndTheRestKept_data()
     QTest::newRow("a seat outside its plan")
         << forged(TavSeatPlanWrite::make(3, 1, 1, {}, 7, kUuid), "seats",
                   QJsonArray { QJsonObject { { "dovaneID", "D01" }, { "row", 5 }, { "col", -1 } } });
+    QTest::newRow("a number beyond any integer") << lineOf(QByteArray(json).replace("\"lesson\":7", "\"lesson\":1e40"));
+    QTest::newRow("a seat plan of 1e40 rows") << forged(TavSeatPlanWrite::make(3, 1, 1, {}, 7, kUuid), "rows", 1e40);
+    // Each field in bounds, the fields together not what a screen makes.
+    const TavWrite end = TavRoundWrites::roundEnd(5, {}, "2026-01-05 08:02:00", 7, kUuid);
+    QTest::newRow("the same keypad twice in a round") << forged(
+        end, "results", QJsonArray { answerAt("D01", "2026-01-05 08:01:00"), answerAt("D01", "2026-01-05 08:01:30") });
+    QTest::newRow("an answer after its round's end")
+        << forged(end, "results", QJsonArray { answerAt("D01", "2026-01-05 10:02:00") });
+    QTest::newRow("an answer a month before its round")
+        << forged(roundOf(), "results", QJsonArray { answerAt("D01", "2025-12-05 08:00:30") });
+    QTest::newRow("a student signed in a day after the sign-in ended")
+        << forged(signInOf(), "students",
+                  QJsonArray { QJsonObject { { "dovaneID", "D01" }, { "time", "2026-01-06 08:21:00" } } });
+    QTest::newRow("a student signed in in 2030")
+        << forged(signInOf(), "students",
+                  QJsonArray { QJsonObject { { "dovaneID", "D01" }, { "time", "2030-01-05 08:20:30" } } });
+    QTest::newRow("a quiz answer a year after its quiz")
+        << forged(quizOf(), "students", quizStudent(60, "2027-01-05 08:05:00"));
+    QTest::newRow("a student's time of a day in a quiz of ten minutes")
+        << forged(quizOf(), "students", quizStudent(86400, "2026-01-05 08:05:00"));
+    QTest::newRow("a quiz of a week") << forged(quizOf(), "endTime", "2026-01-12 08:10:00");
+    // Shapes no entry has, refused before the parser sees them.
+    const QByteArray data = "{\"endTime\":\"2026-01-05 08:45:00\",\"name\":\"x\"}";
+    QTest::newRow("a key given twice") << lineOf(
+        QByteArray(json).replace(data, "{\"endTime\":\"2026-01-05 08:45:00\",\"name\":\"x\",\"name\":\"y\"}"));
+    // Qt's parser keeps every object it drops for a key given again, for as long as the process lives: here one for
+    // each of 120,000 students.
+    const QByteArray quiz = TavRecordFormat::entryLine(quizOf(), 5);
+    QByteArray students = "\"students\":[";
+    for (int i = 0; i < 120000; ++i)
+        students
+            += "{\"dovaneID\":{\"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa\":\"bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb\"},"
+               "\"dovaneID\":\"S1\",\"useTime\":0},";
+    students.chop(1);
+    QTest::newRow("an object given under one key, 120,000 times over")
+        << lineOf(quiz.mid(quiz.indexOf(' ') + 1).chopped(1).replace("\"students\":[", students));
+    QTest::newRow("a key that is no word") << lineOf(QByteArray(json).replace("\"name\"", "\"na\\u006de\""));
+    QTest::newRow("nested deeper than an entry")
+        << lineOf(QByteArray(json).replace("\"name\":\"x\"", "\"name\":\"x\",\"more\":[[[[[[[[1]]]]]]]]"));
+    QTest::newRow("longer than an entry of its kind") << lineOf(
+        QByteArray(json).replace("\"name\":\"x\"", "\"name\":\"x\",\"more\":\"" + QByteArray(300000, 'x') + "\""));
+    QByteArray empty = "[";
+    for (int i = 0; i < 300000; ++i)
+        empty += "{},";
+    QTest::newRow("more values than an entry of its length holds")
+        << lineOf(QByteArray(json).replace("\"name\":\"x\"", "\"name\":\"x\",\"more\":" + empty + "{}]"));
+    // A power cut during an append: the record ends there.
+    QTest::newRow("cut short by a kill") << entry.left(30);
 }
 
 void TestTavSideRecord::lineThatIsNotAnEntryIsSetAsideAndTheRestKept()
 {
     QFETCH(QByteArray, line);
+    // A line without its end is the last one a kill or a power cut left: the record ends in it.
+    const bool cutShort = !line.endsWith('\n');
     TavSideRecord* record = TavSideRecord::getInstance();
     record->close();
-    const QByteArray before = TavSideRecordReader::entryLine(endOf("before"), 1);
-    const QByteArray after = TavSideRecordReader::entryLine(endOf("after", 8), 2);
-    writeRecord(TavSideRecordReader::header() + before + line + (line.endsWith('\n') ? "" : "\n") + after);
+    const QByteArray before = TavRecordFormat::entryLine(endOf("before"), 1);
+    const QByteArray after = TavRecordFormat::entryLine(endOf("after", 8), 2);
+    writeRecord(TavRecordFormat::header() + before + (cutShort ? after + line : line + after));
 
     LogCapture log;
-    const QList<TavRecordedWrite> back = record->load();
+    PeakMemory::Growth growth;
+    const QList<TavRecordedWrite> back = record->load().writes();
+    // However forged, a line costs the start no more than a few MB beyond its own size.
+    QVERIFY2(growth.bytes() < line.size() + (8 << 20), qPrintable(growth.describe()));
     QCOMPARE(whatCameBack(back), QStringList({ "lessonEnd:before", "lessonEnd:after" }));
-    // One line says what was set aside, and where the record as it was is kept.
+    // One line says what was set aside, and where the record as it was is kept; a line cut short is only told.
     QCOMPARE(log.count("****"), 1);
-    QVERIFY2(log.contains("set aside"), qPrintable(log.lines().join('\n')));
-    QCOMPARE(setAsideFiles().size(), 1);
+    QVERIFY2(log.contains(cutShort ? "cut short" : "set aside"), qPrintable(log.lines().join('\n')));
+    QCOMPARE(setAsideFiles().size(), cutShort ? 0 : 1);
     // Entries added now come after those kept.
     QList<quint64> seqs;
     QVERIFY(record->add({ endOf("later", 9) }, &seqs));
     QCOMPARE(seqs, QList<quint64>({ 3 }));
-    QCOMPARE(whatCameBack(record->load()), QStringList({ "lessonEnd:before", "lessonEnd:after", "lessonEnd:later" }));
+    QCOMPARE(whatCameBack(record->load().writes()),
+             QStringList({ "lessonEnd:before", "lessonEnd:after", "lessonEnd:later" }));
 }
 
 void TestTavSideRecord::whatIsNoRecordOfItsOwnIsSetAsideUntouched_data()
@@ -232,11 +320,11 @@ void TestTavSideRecord::whatIsNoRecordOfItsOwnIsSetAsideUntouched()
     QFile::remove(TavSideRecord::path());
     QTemporaryDir outside;
     const QString target = outside.filePath("target");
-    const QByteArray entry = TavSideRecordReader::entryLine(endOf("x"), 1);
+    const QByteArray entry = TavRecordFormat::entryLine(endOf("x"), 1);
     if (standing == "link") {
         QFile file(target);
         QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(TavSideRecordReader::header() + entry + "the owner's own line\n");
+        file.write(TavRecordFormat::header() + entry + "the owner's own line\n");
     }
     if (standing.endsWith("link"))
         QVERIFY(QFile::link(target, TavSideRecord::path()));
@@ -245,7 +333,7 @@ void TestTavSideRecord::whatIsNoRecordOfItsOwnIsSetAsideUntouched()
     else if (standing == "text")
         writeRecord("something else\n" + entry);
     else if (standing == "huge") {
-        writeRecord(TavSideRecordReader::header());
+        writeRecord(TavRecordFormat::header());
         QVERIFY(QFile::resize(TavSideRecord::path(), 100 * 1024 * 1024));
     }
     const QByteArray outsideBefore = whatStandsAt(target);
@@ -267,7 +355,7 @@ void TestTavSideRecord::whatIsNoRecordOfItsOwnIsSetAsideUntouched()
     QCOMPARE(::lstat(QFile::encodeName(TavSideRecord::path()).constData(), &info), 0);
     QVERIFY(S_ISREG(info.st_mode));
     QCOMPARE(whatStandsAt(target), outsideBefore);
-    QCOMPARE(whatCameBack(record->load()), QStringList({ "lessonEnd:mine" }));
+    QCOMPARE(whatCameBack(record->load().writes()), QStringList({ "lessonEnd:mine" }));
 }
 
 // Cut to nothing by another program while writes wait: the program lives on and records them again.
@@ -281,7 +369,7 @@ void TestTavSideRecord::recordShortenedUnderTheProgramTakesItsEntriesAgain()
     QCOMPARE(record->pendingCount(), 0);
     QVERIFY(record->add({ endOf("again") }, &seqs));
     QVERIFY(record->isWhole());
-    QCOMPARE(whatCameBack(record->load()), QStringList({ "lessonEnd:again" }));
+    QCOMPARE(whatCameBack(record->load().writes()), QStringList({ "lessonEnd:again" }));
 }
 
 void TestTavSideRecord::recordTakesEntriesOnAFullDisk()
@@ -299,7 +387,7 @@ void TestTavSideRecord::recordTakesEntriesOnAFullDisk()
         QVERIFY(record->add({ answerOf("D01", "A"), endOf("full") }, &seqs));
         QVERIFY(record->settle({ seqs.at(0) }));
     }
-    QCOMPARE(whatCameBack(record->load()), QStringList({ "lessonEnd:full" }));
+    QCOMPARE(whatCameBack(record->load().writes()), QStringList({ "lessonEnd:full" }));
 }
 
 void TestTavSideRecord::recordGoesAtTheEndOnlyWhenNothingIsLeft()

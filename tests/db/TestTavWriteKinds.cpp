@@ -1,8 +1,11 @@
 // The writes of a quiz, a sign-in and a seat plan that the program's writer makes: the rows each puts into the
-// file, once however often it comes back from the side record, and what it refuses to write.
+// file, once however often it comes back from the side record, and what it refuses to write; and what a round's
+// write must fit that only the file knows.
 #include "DbTestSupport.h"
 #include "TAVDatabase.h"
+#include "TAV_InteractInfo.h"
 #include "TavQuizWrite.h"
+#include "TavRoundWrites.h"
 #include "TavSeatPlanWrite.h"
 #include "TavSideRecord.h"
 #include "TavSignInWrite.h"
@@ -176,6 +179,55 @@ private slots:
         QCOMPARE(quizRows(), QString("0 0 0 0"));
         QCOMPARE(committedValue("select count(*) from TAV_SignStuInfo").toInt(), 1);
         QVERIFY(log.contains("does not fit its kind"));
+    }
+
+    // A round's write read back names its round by id: the round must be one of its own lesson, and its answers
+    // come after the round's start as the file holds it. One that does not fit is set aside, and what was handed
+    // after it goes in.
+    void roundWriteThatDoesNotFitTheFileIsSetAside_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("ofAnotherLesson");
+        QTest::addColumn<QString>("answered");
+        QTest::newRow("a result dated a month before its round") << "result" << false << "2025-12-05 08:00:30";
+        QTest::newRow("a round's end with an answer before its round") << "roundEnd" << false << "2025-12-05 08:00:30";
+        QTest::newRow("a result of a round of another lesson") << "result" << true << "2026-01-05 08:00:30";
+        QTest::newRow("the end of a round of another lesson") << "roundEnd" << true << "2026-01-05 08:00:30";
+        QTest::newRow("the right answer of a round of another lesson") << "roundAnswer" << true << "";
+    }
+
+    void roundWriteThatDoesNotFitTheFileIsSetAside()
+    {
+        QFETCH(QString, kind);
+        QFETCH(bool, ofAnotherLesson);
+        QFETCH(QString, answered);
+        const OpenedLesson lesson = openLessonOf(101);
+        const OpenedLesson other = openLessonOf(102);
+        InteractInfoRow round { -1, other.id, 0, "2026-01-05 08:00:00", "", "-1", false, "2026-01-05 08:00:00", "" };
+        QSqlDatabase db = TAVDatabase::getInstance()->getDbCon();
+        const int id = TAV_InteractInfo::getInstance()->insertInteractInfo(db, &round);
+        TAVDatabase::getInstance()->closeDbCon(db);
+        QVERIFY(id != -1);
+        const OpenedLesson& tied = ofAnotherLesson ? lesson : other;
+        const StuResultRow result { 0, id, "S01", answered, "A", false };
+        TavWrite write = kind == "result" ? TavRoundWrites::result(result, tied.id, tied.uuid)
+            : kind == "roundEnd" ? TavRoundWrites::roundEnd(id, { result }, "2026-01-05 08:02:00", tied.id, tied.uuid)
+                                 : TavRoundWrites::roundAnswer(id, "B", tied.id, tied.uuid);
+        write.maybeWritten = true;
+        LogCapture log;
+        TavWriteBehind::getInstance()->hand(write);
+        TavWriteBehind::getInstance()->hand(
+            TavSignInWrite::make(signIn(lesson.id), { { "S01", "2026-01-05 08:20:05" } }, lesson.uuid));
+        QVERIFY(writerIdle());
+        QCOMPARE(
+            committedValue(
+                "select count(r.stuResultID) || ' ' || (i.endTime is null) || ' ' || i.answer from TAV_InteractInfo "
+                "i left join TAV_StuResult r on r.interactID = i.interactID where i.interactID = ?",
+                { id })
+                .toString(),
+            QString("0 1 -1"));
+        QCOMPARE(committedValue("select count(*) from TAV_SignStuInfo").toInt(), 1);
+        QVERIFY2(log.contains("does not fit the file"), qPrintable(log.lines().join('\n')));
     }
 
     // A sign-in goes in ended, with its students, in one try; once, when it was recorded while its try was under

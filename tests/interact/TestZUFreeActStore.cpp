@@ -284,10 +284,11 @@ bool addToRecord(const QByteArray& lines)
     return file.resize(0) && file.seek(0) && file.write(all) == all.size();
 }
 
+// Stamped as the panel stamps an answer: within its round.
 StuResultRow answer(int interactID, int student, const QString& result)
 {
     return {
-        0, interactID, QString("D%1").arg(student, 2, 10, QLatin1Char('0')), "2026-01-05 08:01:00", result, false
+        0, interactID, QString("D%1").arg(student, 2, 10, QLatin1Char('0')), ZUFreeActStore::now(), result, false
     };
 }
 

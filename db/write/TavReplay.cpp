@@ -1,0 +1,74 @@
+#include "TavReplay.h"
+
+#include "TavRecordFormat.h"
+#include "TavSpread.h"
+
+TavReplay::TavReplay(const QByteArray& text, const QVector<Entry>& entries, const QStringList& uuids)
+    : m_text(text)
+    , m_entries(entries)
+    , m_uuids(uuids)
+    , m_end(entries.size())
+{
+}
+
+TavRecordedWrite TavReplay::read(const Entry& entry) const
+{
+    TavRecordedWrite recorded;
+    const TavRecordFormat::Line line = TavRecordFormat::readAgain(m_text.constData() + entry.at, entry.size);
+    if (line.type == TavRecordFormat::Line::Entry) {
+        recorded.write = line.write;
+        // The reader took it only once its kind had found it sound.
+        recorded.write.dataChecked = true;
+    } else {
+        // It was read whole before; one that reads otherwise now goes to the writer without data, which sets it
+        // aside as a write that does not fit its kind.
+        recorded.write = outlineOf(entry);
+    }
+    recorded.seqs = { entry.seq };
+    return recorded;
+}
+
+bool TavReplay::take(TavRecordedWrite* write)
+{
+    if (isEmpty())
+        return false;
+    *write = read(m_entries.at(m_next++));
+    if (isEmpty())
+        *this = TavReplay(); // nothing more is read from the text
+    return true;
+}
+
+TavReplay TavReplay::split(int n)
+{
+    n = qBound(0, n, size());
+    TavReplay first = *this;
+    first.m_end = m_next + n;
+    m_next += n;
+    if (isEmpty())
+        *this = TavReplay();
+    return first;
+}
+
+TavWrite TavReplay::outline(int i) const
+{
+    return outlineOf(m_entries.at(m_next + i));
+}
+
+TavWrite TavReplay::outlineOf(const Entry& entry) const
+{
+    TavWrite write;
+    write.kind = entry.kind;
+    write.localRecordID = entry.localRecordID;
+    write.lessonUUID = m_uuids.value(entry.uuid);
+    write.round = entry.round;
+    write.maybeWritten = true;
+    return write;
+}
+
+QList<TavRecordedWrite> TavReplay::writes() const
+{
+    QVector<TavRecordedWrite> writes(size());
+    TavRecordedWrite* read = writes.data();
+    TavSpread::forEach(size(), [this, read](int i) { read[i] = this->read(m_entries.at(m_next + i)); });
+    return writes.toList();
+}

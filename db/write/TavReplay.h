@@ -1,0 +1,62 @@
+#pragma once
+
+#include "TavWrite.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QStringList>
+#include <QVector>
+
+// A write as the side record holds it: the write, and its entries there not yet settled, the newest last.
+struct TavRecordedWrite
+{
+    TavWrite write;
+    QList<quint64> seqs;
+};
+
+// The writes a start reads back from the side record, oldest first, each read from its entry only when it is
+// taken: however many the record holds, what is kept of them until then is the record's text and a few numbers
+// each, and the writer takes them a batch at a time.
+class TavReplay
+{
+public:
+    // What a write of the record is before it is read: where its entry lies in the text, its newest seq, and what
+    // ties it to its lesson and round.
+    struct Entry
+    {
+        int at = 0;
+        int size = 0;
+        quint64 seq = 0;
+        TavWrite::Kind kind = TavWrite::Result;
+        int localRecordID = -1;
+        int round = -1;
+        int uuid = 0; // in uuids
+    };
+
+    TavReplay() = default;
+    TavReplay(const QByteArray& text, const QVector<Entry>& entries, const QStringList& uuids);
+
+    // Not taken yet.
+    int size() const { return m_end - m_next; }
+    bool isEmpty() const { return size() == 0; }
+    // The next write, read from its entry; false when none is left.
+    bool take(TavRecordedWrite* write);
+    // The next n writes, unread, as a replay of their own (sharing the text); this one goes on after them.
+    TavReplay split(int n);
+    // The newest seq of the write i places after the next.
+    quint64 seqAt(int i) const { return m_entries.at(m_next + i).seq; }
+    // The write i places after the next as far as it is known unread: its kind, lesson, UUID and round, no data.
+    TavWrite outline(int i) const;
+    // Every write not taken yet, read (spread over a few cores).
+    QList<TavRecordedWrite> writes() const;
+
+private:
+    TavRecordedWrite read(const Entry& entry) const;
+    TavWrite outlineOf(const Entry& entry) const;
+
+    QByteArray m_text;
+    QVector<Entry> m_entries;
+    QStringList m_uuids;
+    int m_next = 0;
+    int m_end = 0;
+};

@@ -1,0 +1,307 @@
+#include "TavSideRecordFile.h"
+
+#include "TAVDatabase.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <QtDebug>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// Lines written anew go to the disk in pieces of this size.
+const int kWriteChunkBytes = 1024 * 1024;
+
+QByteArray nameOf(const QString& path)
+{
+    return QFile::encodeName(path);
+}
+
+// Never through a link, never left to a child process.
+int openFile(const QString& path, int flags, mode_t mode = 0666)
+{
+    int fd;
+    do
+        fd = ::open(nameOf(path).constData(), flags | O_NOFOLLOW | O_CLOEXEC, mode);
+    while (fd < 0 && errno == EINTR);
+    return fd;
+}
+
+bool writeAll(int fd, const char* data, qint64 size, qint64 at)
+{
+    while (size > 0) {
+        const ssize_t wrote = ::pwrite(fd, data, size_t(size), at);
+        if (wrote < 0 && errno == EINTR)
+            continue;
+        if (wrote <= 0)
+            return false;
+        data += wrote;
+        size -= wrote;
+        at += wrote;
+    }
+    return true;
+}
+
+bool flush(int fd)
+{
+    int result;
+    do
+        result = ::fdatasync(fd);
+    while (result != 0 && errno == EINTR);
+    return result == 0;
+}
+
+void syncFolder(const QString& filePath)
+{
+    const int fd = ::open(nameOf(QFileInfo(filePath).absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+QString freshPath()
+{
+    return TavSideRecordFile::path() + QStringLiteral(".new");
+}
+
+} // namespace
+
+QString TavSideRecordFile::path()
+{
+    return TAVDatabase::databasePath() + QStringLiteral(".pending");
+}
+
+// An earlier version listed rounds it kept open in a file of its own, by id alone: the list names no file, and a
+// file made anew gives the same ids to other rounds.
+void TavSideRecordFile::dropLegacyList()
+{
+    const QString legacy = TAVDatabase::databasePath() + QStringLiteral(".unended");
+    const int fd = openFile(legacy, O_RDONLY | O_NONBLOCK);
+    if (fd < 0 && errno == ENOENT)
+        return;
+    QByteArray text(4096, '\0');
+    const ssize_t read = fd >= 0 ? ::read(fd, text.data(), size_t(text.size())) : -1;
+    text.resize(int(qMax<ssize_t>(read, 0)));
+    if (fd >= 0)
+        ::close(fd);
+    ::unlink(nameOf(legacy).constData());
+    qWarning().noquote() << QStringLiteral("****an earlier version's list of rounds kept open is dropped: ")
+            + QString::fromUtf8(text).simplified();
+}
+
+TavSideRecordFile::Found TavSideRecordFile::readBack(QByteArray* content, QString* why)
+{
+    const int fd = openFile(path(), O_RDONLY | O_NONBLOCK);
+    if (fd < 0) {
+        if (errno == ENOENT)
+            return Found::Nothing;
+        const QString error = QString::fromLocal8Bit(std::strerror(errno));
+        *why += QStringLiteral(": it cannot be opened as a file of its own (%1), set aside as %2")
+                    .arg(error, setAside());
+        return Found::Aside;
+    }
+    struct stat info;
+    const bool stated = ::fstat(fd, &info) == 0;
+    if (!stated || !S_ISREG(info.st_mode) || info.st_size > kMaxBytes) {
+        ::close(fd);
+        const QString problem = !stated || !S_ISREG(info.st_mode) ? QStringLiteral("it is not a file")
+                                                                  : QStringLiteral("it is larger than any record");
+        *why += QStringLiteral(": %1, set aside unread as %2").arg(problem, setAside());
+        return Found::Aside;
+    }
+    // Read up to the room held after the entries, in pieces: the room is not read into memory. Its pages are only
+    // reserved, and only those read into are taken.
+    QByteArray all;
+    all.reserve(int(info.st_size));
+    for (qint64 got = 0; got < info.st_size;) {
+        const int piece = int(qMin<qint64>(kWriteChunkBytes, info.st_size - got));
+        all.resize(int(got) + piece);
+        const ssize_t read = ::pread(fd, all.data() + got, size_t(piece), got);
+        if (read < 0 && errno == EINTR)
+            continue;
+        if (read <= 0) {
+            all.resize(int(got));
+            break;
+        }
+        const int room = int(std::find(all.constData() + got, all.constData() + got + read, '\0') - all.constData());
+        got += read;
+        all.resize(int(got));
+        if (room < got) {
+            all.resize(room);
+            break;
+        }
+    }
+    ::close(fd);
+    all.squeeze();
+    *content = all;
+    return Found::Read;
+}
+
+bool TavSideRecordFile::writeFresh(const QByteArray& header, const QByteArray& text,
+                                   const QVector<QPair<int, int>>& lines, const QString& keepWhy, QString* told)
+{
+    const QString fresh = freshPath();
+    // A name left by a kill, or planted: the name goes, whatever it names stays.
+    ::unlink(nameOf(fresh).constData());
+    m_fd = openFile(fresh, O_RDWR | O_CREAT | O_EXCL);
+    if (m_fd < 0) {
+        *told += QStringLiteral("; it is not written anew: ") + QString::fromLocal8Bit(std::strerror(errno));
+        return false;
+    }
+    m_size = 0;
+    setEnd(0);
+    qint64 total = header.size();
+    for (const QPair<int, int>& line : lines)
+        total += line.second + 1;
+    bool written = makeRoom(qMax(kRoomBytes, total * 2), total + kLeastRoomBytes);
+    QByteArray piece = header;
+    qint64 at = 0;
+    for (int i = 0; written && i <= lines.size(); ++i) {
+        if (i < lines.size())
+            piece.append(text.constData() + lines.at(i).first, lines.at(i).second).append('\n');
+        if (i == lines.size() || piece.size() >= kWriteChunkBytes) {
+            written = writeAll(m_fd, piece.constData(), piece.size(), at);
+            at += piece.size();
+            piece.clear();
+        }
+    }
+    written = written && flush(m_fd);
+    if (written && !keepWhy.isEmpty())
+        *told += QStringLiteral("; ") + keepWhy + QStringLiteral(", set aside as ") + setAside();
+    if (!written || ::rename(nameOf(fresh).constData(), nameOf(path()).constData()) != 0) {
+        *told += QStringLiteral("; it is not written anew: ") + QString::fromLocal8Bit(std::strerror(errno));
+        closeFile();
+        ::unlink(nameOf(fresh).constData());
+        return false;
+    }
+    syncFolder(path());
+    setEnd(total);
+    return true;
+}
+
+bool TavSideRecordFile::openAt(const QByteArray& content, int cutShortAt)
+{
+    m_fd = openFile(path(), O_RDWR);
+    struct stat info;
+    if (m_fd < 0 || ::fstat(m_fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        closeFile();
+        return false;
+    }
+    m_size = info.st_size;
+    qint64 end = cutShortAt >= 0 ? cutShortAt : content.size();
+    // A last line whose end a kill cut off is written over; one that is whole but for its '\n' keeps its line.
+    if (cutShortAt < 0 && !content.isEmpty() && !content.endsWith('\n') && writeAll(m_fd, "\n", 1, end))
+        ++end;
+    setEnd(end);
+    // A disk short of the whole room gives what it has: a round's writes need far less.
+    makeRoom(qMax(kRoomBytes, end * 2), end + kLeastRoomBytes);
+    return true;
+}
+
+bool TavSideRecordFile::makeRoom(qint64 wanted, qint64 least)
+{
+    if (m_size >= least)
+        return true;
+    if (least > kMaxBytes)
+        return false;
+    // Blocks held for the record, zero-filled: entries written into them need no new room on a full disk.
+    qint64 size = qMin(wanted, kMaxBytes);
+    int error = ::posix_fallocate(m_fd, 0, size);
+    if (error != 0 && least < size) {
+        size = least;
+        error = ::posix_fallocate(m_fd, 0, size);
+    }
+    if (error != 0)
+        return false;
+    m_size = qMax(m_size, size);
+    setEnd(m_end);
+    return true;
+}
+
+bool TavSideRecordFile::holdRoom(qint64 bytes)
+{
+    return makeRoom(qMax(m_size * 2, m_end + bytes), m_end + bytes);
+}
+
+void TavSideRecordFile::setEnd(qint64 end)
+{
+    m_end = end;
+    m_free = m_fd >= 0 ? m_size - m_end : 0;
+}
+
+bool TavSideRecordFile::append(const QByteArray& lines, bool flushed)
+{
+    const qint64 end = m_end + lines.size();
+    if (!makeRoom(qMax(m_size * 2, end * 2), end)) {
+        qWarning() << "****the record of pending writes has no room for" << lines.size() << "bytes more";
+        return false;
+    }
+    if (!writeAll(m_fd, lines.constData(), lines.size(), m_end) || (flushed && !flush(m_fd))) {
+        const QString error = QString::fromLocal8Bit(std::strerror(errno));
+        // What was written of it is written over by the next entry.
+        qWarning().noquote() << QStringLiteral("****the record of pending writes could not take an entry: ") + error;
+        return false;
+    }
+    setEnd(end);
+    return true;
+}
+
+void TavSideRecordFile::lookAtName(bool* cut, bool* gone) const
+{
+    struct stat open;
+    struct stat named;
+    *cut = ::fstat(m_fd, &open) != 0 || open.st_size < m_end;
+    // Removed or replaced under the program: what it had is no longer where the next start looks.
+    *gone = ::lstat(nameOf(path()).constData(), &named) != 0 || named.st_ino != open.st_ino
+        || named.st_dev != open.st_dev;
+}
+
+void TavSideRecordFile::removeNamed()
+{
+    ::unlink(nameOf(path()).constData());
+}
+
+void TavSideRecordFile::closeFile()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+    m_fd = -1;
+    m_size = 0;
+    setEnd(0);
+}
+
+void TavSideRecordFile::close(bool dropIt)
+{
+    // Only the record this run holds goes.
+    struct stat open;
+    struct stat named;
+    const bool ours = m_fd >= 0 && ::fstat(m_fd, &open) == 0 && ::lstat(nameOf(path()).constData(), &named) == 0
+        && S_ISREG(named.st_mode) && named.st_ino == open.st_ino && named.st_dev == open.st_dev;
+    closeFile();
+    if (ours && dropIt)
+        ::unlink(nameOf(path()).constData());
+}
+
+QString TavSideRecordFile::setAside()
+{
+    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    QString aside = path() + QStringLiteral(".set-aside-") + stamp;
+    struct stat info;
+    for (int n = 2; ::lstat(nameOf(aside).constData(), &info) == 0; ++n)
+        aside = path() + QStringLiteral(".set-aside-") + stamp + QLatin1Char('-') + QString::number(n);
+    // The name moves, whatever it names stays as it is.
+    if (::rename(nameOf(path()).constData(), nameOf(aside).constData()) == 0)
+        return aside;
+    ::unlink(nameOf(path()).constData());
+    return QStringLiteral("nothing: it could not be moved (%1), it is removed")
+        .arg(QString::fromLocal8Bit(std::strerror(errno)));
+}
