@@ -205,7 +205,7 @@ private slots:
         const OpenedLesson other = openLessonOf(102);
         InteractInfoRow round { -1, other.id, 0, "2026-01-05 08:00:00", "", "-1", false, "2026-01-05 08:00:00", "" };
         QSqlDatabase db = TAVDatabase::getInstance()->getDbCon();
-        const int id = TAV_InteractInfo::getInstance()->insertInteractInfo(db, &round);
+        const int id = TAV_InteractInfo::getInstance()->insertInteractInfo(db, &round, {});
         TAVDatabase::getInstance()->closeDbCon(db);
         QVERIFY(id != -1);
         const OpenedLesson& tied = ofAnotherLesson ? lesson : other;
