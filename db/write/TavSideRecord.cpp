@@ -19,7 +19,7 @@ TavReplay TavSideRecord::load()
     m_file.closeFile();
     m_pending.clear();
     m_nextSeq = 1;
-    TavSideRecordFile::dropLegacyList();
+    m_file.dropLegacyList();
 
     QByteArray content;
     QString told;

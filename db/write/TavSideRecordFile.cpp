@@ -1,10 +1,7 @@
 #include "TavSideRecordFile.h"
 
-#include "TAVDatabase.h"
+#include "TavProgramFolder.h"
 
-#include <QDateTime>
-#include <QFile>
-#include <QFileInfo>
 #include <QtDebug>
 
 #include <algorithm>
@@ -20,20 +17,8 @@ namespace {
 // Lines written anew go to the disk in pieces of this size.
 const int kWriteChunkBytes = 1024 * 1024;
 
-QByteArray nameOf(const QString& path)
-{
-    return QFile::encodeName(path);
-}
-
-// Never through a link, never left to a child process.
-int openFile(const QString& path, int flags, mode_t mode = 0666)
-{
-    int fd;
-    do
-        fd = ::open(nameOf(path).constData(), flags | O_NOFOLLOW | O_CLOEXEC, mode);
-    while (fd < 0 && errno == EINTR);
-    return fd;
-}
+const char kName[] = "TAVSqlite.db.pending";
+const char kFreshName[] = "TAVSqlite.db.pending.new";
 
 bool writeAll(int fd, const char* data, qint64 size, qint64 at)
 {
@@ -59,54 +44,57 @@ bool flush(int fd)
     return result == 0;
 }
 
-void syncFolder(const QString& filePath)
+bool named(const TavOwnFolder& folder, const char* name, struct stat* info)
 {
-    const int fd = ::open(nameOf(QFileInfo(filePath).absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return;
-    ::fsync(fd);
-    ::close(fd);
-}
-
-QString freshPath()
-{
-    return TavSideRecordFile::path() + QStringLiteral(".new");
+    return ::fstatat(folder.descriptor(), name, info, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
 } // namespace
 
 QString TavSideRecordFile::path()
 {
-    return TAVDatabase::databasePath() + QStringLiteral(".pending");
+    return TavProgramFolder::filePath(QLatin1String(kName));
+}
+
+const TavOwnFolder& TavSideRecordFile::folder()
+{
+    // The program folder, fixed as the program started: the record is never made anywhere else.
+    if (!m_folder.isValid() && !TavProgramFolder::path().isEmpty())
+        m_folder = TavOwnFolder(TavProgramFolder::path());
+    return m_folder;
 }
 
 // An earlier version listed rounds it kept open in a file of its own, by id alone: the list names no file, and a
 // file made anew gives the same ids to other rounds.
 void TavSideRecordFile::dropLegacyList()
 {
-    const QString legacy = TAVDatabase::databasePath() + QStringLiteral(".unended");
-    const int fd = openFile(legacy, O_RDONLY | O_NONBLOCK);
-    if (fd < 0 && errno == ENOENT)
+    const QString legacy = QStringLiteral("TAVSqlite.db.unended");
+    TavOwnFolder::Found found;
+    const int fd = folder().openFile(legacy, O_RDONLY, &found);
+    if (found == TavOwnFolder::Found::Nothing)
         return;
     QByteArray text(4096, '\0');
     const ssize_t read = fd >= 0 ? ::read(fd, text.data(), size_t(text.size())) : -1;
     text.resize(int(qMax<ssize_t>(read, 0)));
     if (fd >= 0)
         ::close(fd);
-    ::unlink(nameOf(legacy).constData());
+    folder().remove(legacy);
     qWarning().noquote() << QStringLiteral("****an earlier version's list of rounds kept open is dropped: ")
             + QString::fromUtf8(text).simplified();
 }
 
 TavSideRecordFile::Found TavSideRecordFile::readBack(QByteArray* content, QString* why)
 {
-    const int fd = openFile(path(), O_RDONLY | O_NONBLOCK);
+    TavOwnFolder::Found found;
+    const int fd = folder().openFile(QLatin1String(kName), O_RDONLY, &found);
     if (fd < 0) {
-        if (errno == ENOENT)
+        if (found == TavOwnFolder::Found::Nothing)
             return Found::Nothing;
-        const QString error = QString::fromLocal8Bit(std::strerror(errno));
-        *why += QStringLiteral(": it cannot be opened as a file of its own (%1), set aside as %2")
-                    .arg(error, setAside());
+        const QString what = found == TavOwnFolder::Found::Link ? QStringLiteral("it is a link")
+            : found == TavOwnFolder::Found::Other
+            ? QStringLiteral("it is no file of its own")
+            : QStringLiteral("it cannot be opened (%1)").arg(QString::fromLocal8Bit(std::strerror(errno)));
+        *why += QStringLiteral(": %1, set aside unread as %2").arg(what, setAside());
         return Found::Aside;
     }
     struct stat info;
@@ -149,10 +137,8 @@ TavSideRecordFile::Found TavSideRecordFile::readBack(QByteArray* content, QStrin
 bool TavSideRecordFile::writeFresh(const QByteArray& header, const QByteArray& text,
                                    const QVector<QPair<int, int>>& lines, const QString& keepWhy, QString* told)
 {
-    const QString fresh = freshPath();
-    // A name left by a kill, or planted: the name goes, whatever it names stays.
-    ::unlink(nameOf(fresh).constData());
-    m_fd = openFile(fresh, O_RDWR | O_CREAT | O_EXCL);
+    // Made new: a name left there by a kill, or planted, goes as itself first.
+    m_fd = folder().createFile(QLatin1String(kFreshName), O_RDWR);
     if (m_fd < 0) {
         *told += QStringLiteral("; it is not written anew: ") + QString::fromLocal8Bit(std::strerror(errno));
         return false;
@@ -177,22 +163,22 @@ bool TavSideRecordFile::writeFresh(const QByteArray& header, const QByteArray& t
     written = written && flush(m_fd);
     if (written && !keepWhy.isEmpty())
         *told += QStringLiteral("; ") + keepWhy + QStringLiteral(", set aside as ") + setAside();
-    if (!written || ::rename(nameOf(fresh).constData(), nameOf(path()).constData()) != 0) {
+    if (!written || !folder().move(QLatin1String(kFreshName), folder(), QLatin1String(kName))) {
         *told += QStringLiteral("; it is not written anew: ") + QString::fromLocal8Bit(std::strerror(errno));
         closeFile();
-        ::unlink(nameOf(fresh).constData());
+        folder().remove(QLatin1String(kFreshName));
         return false;
     }
-    syncFolder(path());
+    ::fsync(folder().descriptor());
     setEnd(total);
     return true;
 }
 
 bool TavSideRecordFile::openAt(const QByteArray& content, int cutShortAt)
 {
-    m_fd = openFile(path(), O_RDWR);
+    m_fd = folder().openFile(QLatin1String(kName), O_RDWR);
     struct stat info;
-    if (m_fd < 0 || ::fstat(m_fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    if (m_fd < 0 || ::fstat(m_fd, &info) != 0) {
         closeFile();
         return false;
     }
@@ -261,13 +247,12 @@ void TavSideRecordFile::lookAtName(bool* cut, bool* gone) const
     struct stat named;
     *cut = ::fstat(m_fd, &open) != 0 || open.st_size < m_end;
     // Removed or replaced under the program: what it had is no longer where the next start looks.
-    *gone = ::lstat(nameOf(path()).constData(), &named) != 0 || named.st_ino != open.st_ino
-        || named.st_dev != open.st_dev;
+    *gone = !::named(m_folder, kName, &named) || named.st_ino != open.st_ino || named.st_dev != open.st_dev;
 }
 
 void TavSideRecordFile::removeNamed()
 {
-    ::unlink(nameOf(path()).constData());
+    folder().remove(QLatin1String(kName));
 }
 
 void TavSideRecordFile::closeFile()
@@ -284,24 +269,20 @@ void TavSideRecordFile::close(bool dropIt)
     // Only the record this run holds goes.
     struct stat open;
     struct stat named;
-    const bool ours = m_fd >= 0 && ::fstat(m_fd, &open) == 0 && ::lstat(nameOf(path()).constData(), &named) == 0
+    const bool ours = m_fd >= 0 && ::fstat(m_fd, &open) == 0 && ::named(m_folder, kName, &named)
         && S_ISREG(named.st_mode) && named.st_ino == open.st_ino && named.st_dev == open.st_dev;
     closeFile();
     if (ours && dropIt)
-        ::unlink(nameOf(path()).constData());
+        folder().remove(QLatin1String(kName));
 }
 
 QString TavSideRecordFile::setAside()
 {
-    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
-    QString aside = path() + QStringLiteral(".set-aside-") + stamp;
-    struct stat info;
-    for (int n = 2; ::lstat(nameOf(aside).constData(), &info) == 0; ++n)
-        aside = path() + QStringLiteral(".set-aside-") + stamp + QLatin1Char('-') + QString::number(n);
     // The name moves, whatever it names stays as it is.
-    if (::rename(nameOf(path()).constData(), nameOf(aside).constData()) == 0)
-        return aside;
-    ::unlink(nameOf(path()).constData());
-    return QStringLiteral("nothing: it could not be moved (%1), it is removed")
-        .arg(QString::fromLocal8Bit(std::strerror(errno)));
+    QString keptAs;
+    if (folder().setAside(QLatin1String(kName), &keptAs))
+        return folder().filePath(keptAs);
+    const QString error = QString::fromLocal8Bit(std::strerror(errno));
+    folder().remove(QLatin1String(kName));
+    return QStringLiteral("nothing: it could not be moved (%1), it is removed").arg(error);
 }

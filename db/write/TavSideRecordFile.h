@@ -1,5 +1,7 @@
 #pragma once
 
+#include "TavOwnFolder.h"
+
 #include <QByteArray>
 #include <QPair>
 #include <QString>
@@ -15,7 +17,7 @@
 class TavSideRecordFile
 {
 public:
-    // "TAVSqlite.db.pending" beside the database file.
+    // "TAVSqlite.db.pending" in the program folder, beside the database file's name.
     static QString path();
 
     // Room held on the disk for the record while the program runs.
@@ -58,11 +60,14 @@ public:
     QString setAside();
 
     // An earlier version listed rounds it kept open in a file of its own: it is dropped.
-    static void dropLegacyList();
+    void dropLegacyList();
 
 private:
     void setEnd(qint64 end);
+    // The program folder, opened at the first need and held.
+    const TavOwnFolder& folder();
 
+    TavOwnFolder m_folder;
     int m_fd = -1;
     qint64 m_size = 0; // of the file: the entries and the room after them
     qint64 m_end = 0; // where the entries end and the room begins
