@@ -249,7 +249,7 @@ QByteArray forgedRecordNamed(const QString& name, const Lesson& lesson)
         return forgedRecord(
             [&](int i) {
                 QByteArray history = "[";
-                while (history.size() < (16 << 20) - 4096)
+                while (history.size() < (4 << 20) - 4096)
                     history += "{\"answer\":\"ABC\",\"answerTime\":\"\"},";
                 history += "{}]";
                 const QByteArray answer = "{\"answer\":\"A\",\"answerTime\":\"\",\"history\":" + history

@@ -128,7 +128,7 @@ TavWriteOutcome apply(QSqlDatabase db, const TavWrite& write)
 
 } // namespace
 
-const TavWriteKind kind = { TavWrite::Quiz, "quiz", false, false, false, 16 * 1024 * 1024, check, apply };
+const TavWriteKind kind = { TavWrite::Quiz, "quiz", false, false, false, 4 * 1024 * 1024, check, apply };
 
 TavWrite make(const QuizRows& rows, const QString& lessonUUID)
 {

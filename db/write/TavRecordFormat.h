@@ -30,7 +30,7 @@ public:
     static QByteArray settleLine(const QList<quint64>& seqs);
 
     // No line of the record is longer (the longest a quiz's entry may be).
-    static constexpr int kMaxLineBytes = 16 * 1024 * 1024;
+    static constexpr int kMaxLineBytes = 4 * 1024 * 1024;
 
     struct Line
     {

@@ -41,6 +41,15 @@ bool TavReplay::take(TavRecordedWrite* write)
 TavReplay TavReplay::split(int n)
 {
     n = qBound(0, n, size());
+    // Read together, and tried together: no more text than kMostBytes, but always one.
+    qint64 bytes = 0;
+    for (int i = 0; i < n; ++i) {
+        bytes += m_entries.at(m_next + i).size;
+        if (i > 0 && bytes > kMostBytes) {
+            n = i;
+            break;
+        }
+    }
     TavReplay first = *this;
     first.m_end = m_next + n;
     m_next += n;

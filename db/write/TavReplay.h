@@ -41,7 +41,11 @@ public:
     bool isEmpty() const { return size() == 0; }
     // The next write, read from its entry; false when none is left.
     bool take(TavRecordedWrite* write);
-    // The next n writes, unread, as a replay of their own (sharing the text); this one goes on after them.
+    // The most text of entries split off at once: a few entries as long as a quiz's may be.
+    static constexpr qint64 kMostBytes = 8 * 1024 * 1024;
+
+    // The next n writes at most, unread, as a replay of their own (sharing the text), fewer when their entries
+    // hold more than kMostBytes; this one goes on after them.
     TavReplay split(int n);
     // The newest seq of the write i places after the next.
     quint64 seqAt(int i) const { return m_entries.at(m_next + i).seq; }

@@ -5,8 +5,10 @@
 
 namespace {
 
-// Lines read at once, each on its own, before their order counts.
+// Lines read at once, each on its own, before their order counts; no more text than this among them, so that
+// lines as long as a quiz's are parsed one at a time.
 const int kLinesAtOnce = 4096;
+const int kBytesAtOnce = 1024 * 1024;
 
 } // namespace
 
@@ -30,10 +32,18 @@ TavSideRecordReader::TavSideRecordReader(const QByteArray& content)
         places.clear();
     };
     Place place;
+    qint64 bytes = 0;
     for (int at = 0; TavRecordFormat::nextLine(content, &at, &place.at, &place.size, &place.last);) {
-        places.append(place);
-        if (places.size() == kLinesAtOnce)
+        if (!places.isEmpty() && bytes + place.size > kBytesAtOnce) {
             readPlaces();
+            bytes = 0;
+        }
+        places.append(place);
+        bytes += place.size;
+        if (places.size() == kLinesAtOnce) {
+            readPlaces();
+            bytes = 0;
+        }
     }
     readPlaces();
     // Needed while the lines are read, not after.
