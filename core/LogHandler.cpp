@@ -79,14 +79,7 @@ void openLog(const QString& path)
 void writeLine(const QString& line)
 {
     const QByteArray bytes = line.toUtf8() + "\r\n";
-    for (qint64 done = 0; done < bytes.size();) {
-        const ssize_t wrote = ::write(s_fd, bytes.constData() + done, size_t(bytes.size() - done));
-        if (wrote < 0 && errno == EINTR)
-            continue;
-        if (wrote <= 0)
-            return;
-        done += wrote;
-    }
+    TavOwnFolder::writeAll(s_fd, bytes.constData(), bytes.size());
 }
 
 } // namespace

@@ -20,21 +20,6 @@ const int kWriteChunkBytes = 1024 * 1024;
 const char kName[] = "TAVSqlite.db.pending";
 const char kFreshName[] = "TAVSqlite.db.pending.new";
 
-bool writeAll(int fd, const char* data, qint64 size, qint64 at)
-{
-    while (size > 0) {
-        const ssize_t wrote = ::pwrite(fd, data, size_t(size), at);
-        if (wrote < 0 && errno == EINTR)
-            continue;
-        if (wrote <= 0)
-            return false;
-        data += wrote;
-        size -= wrote;
-        at += wrote;
-    }
-    return true;
-}
-
 bool flush(int fd)
 {
     int result;
@@ -155,7 +140,7 @@ bool TavSideRecordFile::writeFresh(const QByteArray& header, const QByteArray& t
         if (i < lines.size())
             piece.append(text.constData() + lines.at(i).first, lines.at(i).second).append('\n');
         if (i == lines.size() || piece.size() >= kWriteChunkBytes) {
-            written = writeAll(m_fd, piece.constData(), piece.size(), at);
+            written = TavOwnFolder::writeAll(m_fd, piece.constData(), piece.size(), at);
             at += piece.size();
             piece.clear();
         }
@@ -185,7 +170,7 @@ bool TavSideRecordFile::openAt(const QByteArray& content, int cutShortAt)
     m_size = info.st_size;
     qint64 end = cutShortAt >= 0 ? cutShortAt : content.size();
     // A last line whose end a kill cut off is written over; one that is whole but for its '\n' keeps its line.
-    if (cutShortAt < 0 && !content.isEmpty() && !content.endsWith('\n') && writeAll(m_fd, "\n", 1, end))
+    if (cutShortAt < 0 && !content.isEmpty() && !content.endsWith('\n') && TavOwnFolder::writeAll(m_fd, "\n", 1, end))
         ++end;
     setEnd(end);
     // A disk short of the whole room gives what it has: a round's writes need far less.
@@ -231,7 +216,7 @@ bool TavSideRecordFile::append(const QByteArray& lines, bool flushed)
         qWarning() << "****the record of pending writes has no room for" << lines.size() << "bytes more";
         return false;
     }
-    if (!writeAll(m_fd, lines.constData(), lines.size(), m_end) || (flushed && !flush(m_fd))) {
+    if (!TavOwnFolder::writeAll(m_fd, lines.constData(), lines.size(), m_end) || (flushed && !flush(m_fd))) {
         const QString error = QString::fromLocal8Bit(std::strerror(errno));
         // What was written of it is written over by the next entry.
         qWarning().noquote() << QStringLiteral("****the record of pending writes could not take an entry: ") + error;

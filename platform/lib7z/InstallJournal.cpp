@@ -67,19 +67,6 @@ bool removeTree(const TavOwnFolder& target, const QString& name, QString* error)
     return false;
 }
 
-bool writeAll(int fd, const QByteArray& text)
-{
-    for (qint64 done = 0; done < text.size();) {
-        const ssize_t wrote = ::write(fd, text.constData() + done, size_t(text.size() - done));
-        if (wrote < 0 && errno == EINTR)
-            continue;
-        if (wrote <= 0)
-            return false;
-        done += wrote;
-    }
-    return true;
-}
-
 bool move(const QString& from, const QString& to, QString* error)
 {
     if (::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0)
@@ -324,8 +311,8 @@ bool InstallJournal::begin(const TavOwnFolder& stagingFolder, const TavOwnFolder
         return false;
     const QString written = fileName() + QStringLiteral(".new");
     const int fd = m_targetFolder.createFile(written, O_RDWR);
-    const bool placed
-        = fd >= 0 && writeAll(fd, text) && ::fsync(fd) == 0 && m_targetFolder.place(fd, written, fileName());
+    const bool placed = fd >= 0 && TavOwnFolder::writeAll(fd, text.constData(), text.size()) && ::fsync(fd) == 0
+        && m_targetFolder.place(fd, written, fileName());
     if (!placed) {
         *error = systemError(QStringLiteral("Cannot write the install journal \"%1\"").arg(journalPath()));
         m_targetFolder.remove(written);
@@ -383,7 +370,7 @@ bool InstallJournal::appendPhase(const char* line, QString* error)
     const QByteArray text = QByteArray(line) + '\n';
     // The journal this object wrote, wherever its name went since; else the one at the name, never a link.
     const int fd = m_journalFd >= 0 ? m_journalFd : m_targetFolder.openFile(fileName(), O_WRONLY | O_APPEND);
-    const bool written = fd >= 0 && writeAll(fd, text) && ::fsync(fd) == 0;
+    const bool written = fd >= 0 && TavOwnFolder::writeAll(fd, text.constData(), text.size()) && ::fsync(fd) == 0;
     if (!written)
         *error = systemError(QStringLiteral("Cannot write the install journal \"%1\"").arg(journalPath()));
     if (fd >= 0 && fd != m_journalFd)

@@ -184,14 +184,8 @@ bool copyBytes(int from, int to)
             continue;
         if (got <= 0)
             return got == 0;
-        for (ssize_t done = 0; done < got;) {
-            const ssize_t wrote = ::write(to, block.constData() + done, size_t(got - done));
-            if (wrote < 0 && errno == EINTR)
-                continue;
-            if (wrote <= 0)
-                return false;
-            done += wrote;
-        }
+        if (!TavOwnFolder::writeAll(to, block.constData(), got))
+            return false;
         at += got;
     }
 }
@@ -423,4 +417,20 @@ bool TavOwnFolder::empty() const
 bool TavOwnFolder::setAside(const QString& name, QString* keptAs) const
 {
     return isValid() && isPlain(name) && setAsideAt(m_fd, name, keptAs);
+}
+
+bool TavOwnFolder::writeAll(int fd, const char* data, qint64 size, qint64 at)
+{
+    while (size > 0) {
+        const ssize_t wrote = at < 0 ? ::write(fd, data, size_t(size)) : ::pwrite(fd, data, size_t(size), off_t(at));
+        if (wrote < 0 && errno == EINTR)
+            continue;
+        if (wrote <= 0)
+            return false;
+        data += wrote;
+        size -= wrote;
+        if (at >= 0)
+            at += wrote;
+    }
+    return true;
 }

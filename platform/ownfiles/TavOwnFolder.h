@@ -77,6 +77,10 @@ public:
     // the name.
     bool setAside(const QString& name, QString* keptAs = nullptr) const;
 
+    // Writes the size bytes of data into fd at the offset at, or where fd stands when at is -1, piece after piece
+    // as the system takes them; false when it takes no more.
+    static bool writeAll(int fd, const char* data, qint64 size, qint64 at = -1);
+
 private:
     int m_fd = -1;
     QString m_path;
