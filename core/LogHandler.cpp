@@ -58,12 +58,8 @@ void closeLog()
 // The descriptor still holds what stands under the log's name: nobody removed, renamed or replaced it since.
 bool logStillStands(const QString& path)
 {
-    struct stat held, named;
-    return s_fd >= 0 && ::fstat(s_fd, &held) == 0
-        && ::fstatat(s_folder->descriptor(), QFile::encodeName(QFileInfo(path).fileName()).constData(), &named,
-                     AT_SYMLINK_NOFOLLOW)
-        == 0
-        && held.st_dev == named.st_dev && held.st_ino == named.st_ino;
+    struct stat held;
+    return s_fd >= 0 && ::fstat(s_fd, &held) == 0 && s_folder->holds(QFileInfo(path).fileName(), held);
 }
 
 // Opens the log as the program's own file: never through a link, only a plain file, in a real folder (never made

@@ -29,11 +29,6 @@ bool flush(int fd)
     return result == 0;
 }
 
-bool named(const TavOwnFolder& folder, const char* name, struct stat* info)
-{
-    return ::fstatat(folder.descriptor(), name, info, AT_SYMLINK_NOFOLLOW) == 0;
-}
-
 } // namespace
 
 QString TavSideRecordFile::path()
@@ -84,10 +79,10 @@ TavSideRecordFile::Found TavSideRecordFile::readBack(QByteArray* content, QStrin
     }
     struct stat info;
     const bool stated = ::fstat(fd, &info) == 0;
-    if (!stated || !S_ISREG(info.st_mode) || info.st_size > kMaxBytes) {
+    if (!stated || info.st_size > kMaxBytes) {
         ::close(fd);
-        const QString problem = !stated || !S_ISREG(info.st_mode) ? QStringLiteral("it is not a file")
-                                                                  : QStringLiteral("it is larger than any record");
+        const QString problem
+            = !stated ? QStringLiteral("it is not a file") : QStringLiteral("it is larger than any record");
         *why += QStringLiteral(": %1, set aside unread as %2").arg(problem, setAside());
         return Found::Aside;
     }
@@ -229,10 +224,10 @@ bool TavSideRecordFile::append(const QByteArray& lines, bool flushed)
 void TavSideRecordFile::lookAtName(bool* cut, bool* gone) const
 {
     struct stat open;
-    struct stat named;
-    *cut = ::fstat(m_fd, &open) != 0 || open.st_size < m_end;
+    const bool stated = ::fstat(m_fd, &open) == 0;
+    *cut = !stated || open.st_size < m_end;
     // Removed or replaced under the program: what it had is no longer where the next start looks.
-    *gone = !::named(m_folder, kName, &named) || named.st_ino != open.st_ino || named.st_dev != open.st_dev;
+    *gone = !stated || !m_folder.holds(QLatin1String(kName), open);
 }
 
 void TavSideRecordFile::removeNamed()
@@ -253,9 +248,7 @@ void TavSideRecordFile::close(bool dropIt)
 {
     // Only the record this run holds goes.
     struct stat open;
-    struct stat named;
-    const bool ours = m_fd >= 0 && ::fstat(m_fd, &open) == 0 && ::named(m_folder, kName, &named)
-        && S_ISREG(named.st_mode) && named.st_ino == open.st_ino && named.st_dev == open.st_dev;
+    const bool ours = m_fd >= 0 && ::fstat(m_fd, &open) == 0 && m_folder.holds(QLatin1String(kName), open);
     closeFile();
     if (ours && dropIt)
         folder().remove(QLatin1String(kName));

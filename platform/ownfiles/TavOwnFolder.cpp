@@ -370,18 +370,14 @@ bool TavOwnFolder::place(int fd, const QString& staged, const QString& name) con
     struct stat own;
     if (!isValid() || !isPlain(staged) || !isPlain(name) || ::fstat(fd, &own) != 0)
         return false;
-    const auto standsAt = [&](const QString& at) {
-        struct stat seen;
-        return ::fstatat(m_fd, nameOf(at).constData(), &seen, AT_SYMLINK_NOFOLLOW) == 0 && sameFile(own, seen);
-    };
-    if (standsAt(staged) && ::renameat(m_fd, nameOf(staged).constData(), m_fd, nameOf(name).constData()) == 0
-        && standsAt(name))
+    if (holds(staged, own) && ::renameat(m_fd, nameOf(staged).constData(), m_fd, nameOf(name).constData()) == 0
+        && holds(name, own))
         return true;
     // Another user's hand was on one of the names meanwhile: the bytes go into a file new at the name, and what
     // stands at either name is not followed.
     qWarning().noquote() << QStringLiteral("****%1 did not take the program's own file %2: it is written anew")
                                 .arg(filePath(name), staged);
-    if (standsAt(staged))
+    if (holds(staged, own))
         ::unlinkat(m_fd, nameOf(staged).constData(), 0);
     else
         clearAt(m_fd, m_path, staged, "file");
@@ -412,6 +408,13 @@ bool TavOwnFolder::remove(const QString& name) const
 bool TavOwnFolder::empty() const
 {
     return isValid() && emptyAt(m_fd, 0);
+}
+
+bool TavOwnFolder::holds(const QString& name, const struct stat& opened) const
+{
+    struct stat seen;
+    return isValid() && isPlain(name) && ::fstatat(m_fd, nameOf(name).constData(), &seen, AT_SYMLINK_NOFOLLOW) == 0
+        && sameFile(opened, seen);
 }
 
 bool TavOwnFolder::setAside(const QString& name, QString* keptAs) const

@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/types.h>
 
 // A folder of the program's own, in a folder that every user of the PC may write, held by its descriptor. What the
@@ -73,6 +74,9 @@ public:
     bool remove(const QString& name) const;
     // Removes everything in the folder that way.
     bool empty() const;
+    // Whether name, not followed, still leads to the file opened (its fstat): nobody removed, renamed or replaced it
+    // since.
+    bool holds(const QString& name, const struct stat& opened) const;
     // Renames what stands at name to name + ".set-aside-" + date and time, never over another name; keptAs is told
     // the name.
     bool setAside(const QString& name, QString* keptAs = nullptr) const;
