@@ -47,7 +47,8 @@ QString TAVPackageInstaller::refusal(const QString& relativePath)
     }
     for (const char* file : kKeptFiles) {
         if (relativePath.compare(QLatin1String(file), Qt::CaseInsensitive) == 0
-            || relativePath.startsWith(QLatin1String(file) + QStringLiteral(".set-aside-"), Qt::CaseInsensitive))
+            || relativePath.startsWith(QLatin1String(file) + QLatin1String(TavOwnFolder::kSetAsideInfix),
+                                       Qt::CaseInsensitive))
             return QStringLiteral("\"%1\" would replace the database").arg(relativePath);
     }
     return QString();

@@ -3,7 +3,6 @@
 #include "ArchiveEntryName.h"
 #include "InstallPathRule.h"
 
-#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QSet>
@@ -24,17 +23,10 @@ const char kCommitted[] = "committed";
 const char kRolledBack[] = "rolled-back";
 const char kStagingPrefix[] = ".lib7z-staging-";
 const char kBackupPrefix[] = ".lib7z-backup-";
-const char kSetAsideInfix[] = ".set-aside-";
 
 QString systemError(const QString& what)
 {
     return QStringLiteral("%1: %2").arg(what, qt_error_string(errno));
-}
-
-bool standsThere(const QString& path)
-{
-    struct stat info;
-    return ::lstat(QFile::encodeName(path).constData(), &info) == 0;
 }
 
 // The kind of what stands at path itself, a link not followed: S_IFREG, S_IFDIR, S_IFLNK..., or 0 when nothing does.
@@ -64,14 +56,6 @@ bool removeTree(const TavOwnFolder& target, const QString& name, QString* error)
     if (name.isEmpty() || target.remove(name))
         return true;
     *error = systemError(QStringLiteral("Cannot remove \"%1\"").arg(target.filePath(name)));
-    return false;
-}
-
-bool move(const QString& from, const QString& to, QString* error)
-{
-    if (::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0)
-        return true;
-    *error = systemError(QStringLiteral("Cannot move \"%1\" to \"%2\"").arg(from, to));
     return false;
 }
 
@@ -139,7 +123,7 @@ bool InstallJournal::leftoversIn(const QString& target)
     const QStringList names = QDir(target).entryList({ InstallPathRule::ownPrefix() + QLatin1Char('*') },
                                                      QDir::AllEntries | QDir::Hidden | QDir::System);
     // Beside a journal set aside, the staging and backup folders are the administrator's.
-    const QString setAside = fileName() + QLatin1String(kSetAsideInfix);
+    const QString setAside = fileName() + QLatin1String(TavOwnFolder::kSetAsideInfix);
     const bool kept
         = std::any_of(names.begin(), names.end(), [&](const QString& name) { return name.startsWith(setAside); });
     return std::any_of(names.begin(), names.end(), [&](const QString& name) {
@@ -276,14 +260,11 @@ bool InstallJournal::checkOwnFolders(QString* error) const
 
 bool InstallJournal::setAside(QString* keptAs, QString* error)
 {
-    const QString base = fileName() + QLatin1String(kSetAsideInfix)
-        + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
-    QString name = base;
-    for (int n = 2; standsThere(m_target + QLatin1Char('/') + name); ++n)
-        name = base + QLatin1Char('-') + QString::number(n);
-    if (!move(journalPath(), m_target + QLatin1Char('/') + name, error))
+    // Renamed relative to the folder held, never over another name.
+    if (!m_targetFolder.setAside(fileName(), keptAs)) {
+        *error = systemError(QStringLiteral("Cannot set aside \"%1\"").arg(journalPath()));
         return false;
-    *keptAs = name;
+    }
     m_phase = None;
     return syncPath(m_target, error);
 }
@@ -455,7 +436,7 @@ bool InstallJournal::removeOrphans(const QString& target, QString* error)
     const QDir dir(target);
     QStringList patterns { fileName() + QStringLiteral(".new") };
     // What a set-aside journal may name stays with it for the administrator; it may be past reading.
-    if (dir.entryList({ fileName() + QLatin1String(kSetAsideInfix) + QLatin1Char('*') },
+    if (dir.entryList({ fileName() + QLatin1String(TavOwnFolder::kSetAsideInfix) + QLatin1Char('*') },
                       QDir::AllEntries | QDir::Hidden | QDir::System)
             .isEmpty())
         patterns << QString::fromLatin1(kStagingPrefix) + QLatin1Char('*')

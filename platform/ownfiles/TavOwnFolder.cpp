@@ -124,7 +124,7 @@ bool emptyAt(int folder, int depth)
 
 bool setAsideAt(int folder, const QString& name, QString* keptAs)
 {
-    const QString base = name + QStringLiteral(".set-aside-")
+    const QString base = name + QLatin1String(TavOwnFolder::kSetAsideInfix)
         + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
     for (int n = 1; n <= TavOwnFolder::kTries; ++n) {
         const QString candidate = n == 1 ? base : base + QLatin1Char('-') + QString::number(n);

@@ -31,6 +31,8 @@ public:
     };
     // How often a name taken again meanwhile is cleared before the work gives up.
     static constexpr int kTries = 8;
+    // What follows a name set aside, before the date and time: setAside() names what it moves that way.
+    static constexpr char kSetAsideInfix[] = ".set-aside-";
 
     TavOwnFolder() = default;
     // The folder at path, reached as the path leads: the caller chose it.
@@ -77,7 +79,7 @@ public:
     // Whether name, not followed, still leads to the file opened (its fstat): nobody removed, renamed or replaced it
     // since.
     bool holds(const QString& name, const struct stat& opened) const;
-    // Renames what stands at name to name + ".set-aside-" + date and time, never over another name; keptAs is told
+    // Renames what stands at name to name + kSetAsideInfix + date and time, never over another name; keptAs is told
     // the name.
     bool setAside(const QString& name, QString* keptAs = nullptr) const;
 
