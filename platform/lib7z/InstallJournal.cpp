@@ -29,14 +29,8 @@ QString systemError(const QString& what)
     return QStringLiteral("%1: %2").arg(what, qt_error_string(errno));
 }
 
-// The kind of what stands at path itself, a link not followed: S_IFREG, S_IFDIR, S_IFLNK..., or 0 when nothing does.
-mode_t kindAt(const QString& path)
-{
-    struct stat info;
-    return ::lstat(QFile::encodeName(path).constData(), &info) == 0 ? (info.st_mode & S_IFMT) : 0;
-}
-
-// The kind of what stands at path below root, reached through real folders only and a link not followed, or 0.
+// The kind of what stands at path below root, reached through real folders only and a link not followed:
+// S_IFREG, S_IFDIR, S_IFLNK..., or 0 when nothing does.
 mode_t kindBelow(const TavOwnFolder& root, const QString& path)
 {
     const QFileInfo file(path);
@@ -59,28 +53,23 @@ bool removeTree(const TavOwnFolder& target, const QString& name, QString* error)
     return false;
 }
 
-bool syncPath(const QString& path, QString* error)
+// The names in the folder held (a rename, a removal) reach the disk.
+bool syncFolder(const TavOwnFolder& folder, QString* error)
 {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-    const bool synced = fd >= 0 && ::fsync(fd) == 0;
-    if (!synced)
-        *error = systemError(QStringLiteral("Cannot sync \"%1\"").arg(path));
-    if (fd >= 0)
-        ::close(fd);
-    return synced;
+    if (::fsync(folder.descriptor()) == 0)
+        return true;
+    *error = systemError(QStringLiteral("Cannot sync \"%1\"").arg(folder.path()));
+    return false;
 }
 
 // One call flushes every staged file and every rename on the target's disk, where a file-by-file sync of a
 // few thousand files would cost seconds.
-bool syncDisk(const QString& target, QString* error)
+bool syncDisk(const TavOwnFolder& target, QString* error)
 {
-    const int fd = ::open(QFile::encodeName(target).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    const bool synced = fd >= 0 && ::syncfs(fd) == 0;
-    if (!synced)
-        *error = systemError(QStringLiteral("Cannot sync the disk of \"%1\"").arg(target));
-    if (fd >= 0)
-        ::close(fd);
-    return synced;
+    if (::syncfs(target.descriptor()) == 0)
+        return true;
+    *error = systemError(QStringLiteral("Cannot sync the disk of \"%1\"").arg(target.path()));
+    return false;
 }
 
 QByteArray encoded(const char* key, const QString& value)
@@ -228,7 +217,7 @@ bool InstallJournal::checkOwnFolders(QString* error) const
 {
     for (const QString& folder : { m_staging, m_backup }) {
         const QString path = m_target + QLatin1Char('/') + folder;
-        const mode_t kind = kindAt(path);
+        const mode_t kind = kindBelow(m_targetFolder, folder);
         // Both stand until the install is settled; then finish() may have removed one before a kill.
         if (kind == 0 && m_phase != Installing)
             continue;
@@ -247,7 +236,7 @@ bool InstallJournal::checkOwnFolders(QString* error) const
         const QString folder = QFileInfo(staged(i)).path();
         if (refused.isEmpty() && !realFolders.contains(folder))
             refused = QStringLiteral("The staging folder of \"%1\" is missing").arg(m_files.at(i));
-        const mode_t backupKind = kindAt(backup(i));
+        const mode_t backupKind = kindBelow(m_backupFolder, QString::number(i));
         if (refused.isEmpty() && backupKind != 0 && backupKind != S_IFREG)
             refused = QStringLiteral("\"%1\" is no plain file").arg(backup(i));
         if (!refused.isEmpty()) {
@@ -266,7 +255,7 @@ bool InstallJournal::setAside(QString* keptAs, QString* error)
         return false;
     }
     m_phase = None;
-    return syncPath(m_target, error);
+    return syncFolder(m_targetFolder, error);
 }
 
 bool InstallJournal::begin(const TavOwnFolder& stagingFolder, const TavOwnFolder& backupFolder,
@@ -288,7 +277,7 @@ bool InstallJournal::begin(const TavOwnFolder& stagingFolder, const TavOwnFolder
     text += QByteArray(kEnd) + '\n';
 
     // Staged data first, then the journal under its name whole or not at all, made new under a name of its own.
-    if (!syncDisk(m_target, error))
+    if (!syncDisk(m_targetFolder, error))
         return false;
     const QString written = fileName() + QStringLiteral(".new");
     const int fd = m_targetFolder.createFile(written, O_RDWR);
@@ -304,7 +293,7 @@ bool InstallJournal::begin(const TavOwnFolder& stagingFolder, const TavOwnFolder
         return false;
     m_journalFd = m_targetFolder.openFile(fileName(), O_WRONLY | O_APPEND);
     m_phase = Installing;
-    return syncPath(m_target, error);
+    return syncFolder(m_targetFolder, error);
 }
 
 bool InstallJournal::makeFolder(const QString& relativeFolder, QString* error)
@@ -362,7 +351,7 @@ bool InstallJournal::appendPhase(const char* line, QString* error)
 bool InstallJournal::commit(QString* error)
 {
     // The moves reach the disk before the journal says they are done.
-    if (!syncDisk(m_target, error) || !appendPhase(kCommitted, error))
+    if (!syncDisk(m_targetFolder, error) || !appendPhase(kCommitted, error))
         return false;
     m_phase = Committed;
     return true;
@@ -408,7 +397,7 @@ bool InstallJournal::rollBack(const std::function<void(const QString&)>& restore
         *error = failures.join(QStringLiteral("; "));
         return false;
     }
-    if (!syncDisk(m_target, error) || !appendPhase(kRolledBack, error))
+    if (!syncDisk(m_targetFolder, error) || !appendPhase(kRolledBack, error))
         return false;
     m_phase = RolledBack;
     return true;
@@ -428,7 +417,7 @@ bool InstallJournal::finish(QString* error)
         return false;
     }
     m_phase = None;
-    return syncPath(m_target, error);
+    return syncFolder(m_targetFolder, error);
 }
 
 bool InstallJournal::removeOrphans(const QString& target, QString* error)
@@ -447,5 +436,5 @@ bool InstallJournal::removeOrphans(const QString& target, QString* error)
         if (!removeTree(folder, name, error))
             return false;
     }
-    return names.isEmpty() || syncPath(target, error);
+    return names.isEmpty() || syncFolder(folder, error);
 }
