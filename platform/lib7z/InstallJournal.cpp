@@ -2,6 +2,7 @@
 
 #include "ArchiveEntryName.h"
 #include "InstallPathRule.h"
+#include "SystemError.h"
 
 #include <QDir>
 #include <QFile>
@@ -23,11 +24,6 @@ const char kCommitted[] = "committed";
 const char kRolledBack[] = "rolled-back";
 const char kStagingPrefix[] = ".lib7z-staging-";
 const char kBackupPrefix[] = ".lib7z-backup-";
-
-QString systemError(const QString& what)
-{
-    return QStringLiteral("%1: %2").arg(what, qt_error_string(errno));
-}
 
 // The kind of what stands at path below root, reached through real folders only and a link not followed:
 // S_IFREG, S_IFDIR, S_IFLNK..., or 0 when nothing does.
