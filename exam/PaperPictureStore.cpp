@@ -27,11 +27,6 @@ bool plainName(const QString& text)
 }
 } // namespace
 
-QString PaperPictureStore::folder()
-{
-    return paperFolder().path() + QLatin1Char('/');
-}
-
 QString PaperPictureStore::fileName(const QString& questionID, const QString& part, const QString& reference)
 {
     const QString extension = reference.mid(reference.lastIndexOf('.') + 1);

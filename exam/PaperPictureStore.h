@@ -23,8 +23,6 @@ public:
     static constexpr int kMaxPictureSide = 8192;
     static constexpr qint64 kMaxPicturePixels = 4096 * 4096;
 
-    // Program directory + "/PaperData/", made when missing.
-    static QString folder();
     // questionID + part + "." + the reference's extension (the text after its last "."). Empty when the id or
     // the extension hold anything but letters, digits, "-" and "_": the name must stay inside the folder.
     static QString fileName(const QString& questionID, const QString& part, const QString& reference);

@@ -295,13 +295,11 @@ int TavOwnFolder::openFile(const QString& name, int flags, Found* found) const
     int fd = -1;
     if (isValid() && isPlain(name)) {
         const QByteArray encoded = nameOf(name);
-        // Emptied only once it is known to be the program's own.
+        // Opening changes nothing: what stands there may be no file of the program's own.
         fd = openAt(m_fd, encoded.constData(), (flags & ~(O_CREAT | O_EXCL | O_TRUNC)) | O_NONBLOCK);
         struct stat info;
         if (fd >= 0) {
             seen = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_nlink == 1 ? Found::Own : Found::Other;
-            if (seen == Found::Own && (flags & O_TRUNC) && ::ftruncate(fd, 0) != 0)
-                seen = Found::Refused;
             if (seen != Found::Own) {
                 ::close(fd);
                 fd = -1;
