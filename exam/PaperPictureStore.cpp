@@ -16,8 +16,7 @@ const QString kStaging = QStringLiteral(".part");
 
 TavOwnFolder paperFolder()
 {
-    return TavOwnFolder(TavOwnFolder(TavProgramFolder::path()), QStringLiteral("PaperData"),
-                        TavOwnFolder::Make::InPlace);
+    return TavOwnFolder(TavProgramFolder::folder(), QStringLiteral("PaperData"), TavOwnFolder::Make::InPlace);
 }
 
 bool plainName(const QString& text)

@@ -386,7 +386,7 @@ void ZUToolBarDlg::__initThumbnail()
         return;
 
     // The folder and its files are the program's own: what another user put at their names is never followed.
-    const TavOwnFolder thumbnails(TavOwnFolder(TavProgramFolder::path()), QStringLiteral("Thumbnails"),
+    const TavOwnFolder thumbnails(TavProgramFolder::folder(), QStringLiteral("Thumbnails"),
                                   TavOwnFolder::Make::InPlace);
     const QString name = PlainFileName::make(teacher.username, "teacher") + ".jpg";
     const QString file = thumbnails.filePath(name);

@@ -1,5 +1,6 @@
 #include "TavSideRecordFile.h"
 
+#include "TavOwnFolder.h"
 #include "TavProgramFolder.h"
 
 #include <QtDebug>
@@ -36,21 +37,14 @@ QString TavSideRecordFile::path()
     return TavProgramFolder::filePath(QLatin1String(kName));
 }
 
-const TavOwnFolder& TavSideRecordFile::folder()
-{
-    // The program folder, fixed as the program started: the record is never made anywhere else.
-    if (!m_folder.isValid() && !TavProgramFolder::path().isEmpty())
-        m_folder = TavOwnFolder(TavProgramFolder::path());
-    return m_folder;
-}
-
 // An earlier version listed rounds it kept open in a file of its own, by id alone: the list names no file, and a
 // file made anew gives the same ids to other rounds.
 void TavSideRecordFile::dropLegacyList()
 {
+    const TavOwnFolder& folder = TavProgramFolder::folder();
     const QString legacy = QStringLiteral("TAVSqlite.db.unended");
     TavOwnFolder::Found found;
-    const int fd = folder().openFile(legacy, O_RDONLY, &found);
+    const int fd = folder.openFile(legacy, O_RDONLY, &found);
     if (found == TavOwnFolder::Found::Nothing)
         return;
     QByteArray text(4096, '\0');
@@ -58,7 +52,7 @@ void TavSideRecordFile::dropLegacyList()
     text.resize(int(qMax<ssize_t>(read, 0)));
     if (fd >= 0)
         ::close(fd);
-    folder().remove(legacy);
+    folder.remove(legacy);
     qWarning().noquote() << QStringLiteral("****an earlier version's list of rounds kept open is dropped: ")
             + QString::fromUtf8(text).simplified();
 }
@@ -66,7 +60,7 @@ void TavSideRecordFile::dropLegacyList()
 TavSideRecordFile::Found TavSideRecordFile::readBack(QByteArray* content, QString* why)
 {
     TavOwnFolder::Found found;
-    const int fd = folder().openFile(QLatin1String(kName), O_RDONLY, &found);
+    const int fd = TavProgramFolder::folder().openFile(QLatin1String(kName), O_RDONLY, &found);
     if (fd < 0) {
         if (found == TavOwnFolder::Found::Nothing)
             return Found::Nothing;
@@ -117,8 +111,9 @@ TavSideRecordFile::Found TavSideRecordFile::readBack(QByteArray* content, QStrin
 bool TavSideRecordFile::writeFresh(const QByteArray& header, const QByteArray& text,
                                    const QVector<QPair<int, int>>& lines, const QString& keepWhy, QString* told)
 {
+    const TavOwnFolder& folder = TavProgramFolder::folder();
     // Made new: a name left there by a kill, or planted, goes as itself first.
-    m_fd = folder().createFile(QLatin1String(kFreshName), O_RDWR);
+    m_fd = folder.createFile(QLatin1String(kFreshName), O_RDWR);
     if (m_fd < 0) {
         *told += QStringLiteral("; it is not written anew: ") + QString::fromLocal8Bit(std::strerror(errno));
         return false;
@@ -143,20 +138,20 @@ bool TavSideRecordFile::writeFresh(const QByteArray& header, const QByteArray& t
     written = written && flush(m_fd);
     if (written && !keepWhy.isEmpty())
         *told += QStringLiteral("; ") + keepWhy + QStringLiteral(", set aside as ") + setAside();
-    if (!written || !folder().move(QLatin1String(kFreshName), folder(), QLatin1String(kName))) {
+    if (!written || !folder.move(QLatin1String(kFreshName), folder, QLatin1String(kName))) {
         *told += QStringLiteral("; it is not written anew: ") + QString::fromLocal8Bit(std::strerror(errno));
         closeFile();
-        folder().remove(QLatin1String(kFreshName));
+        folder.remove(QLatin1String(kFreshName));
         return false;
     }
-    ::fsync(folder().descriptor());
+    ::fsync(folder.descriptor());
     setEnd(total);
     return true;
 }
 
 bool TavSideRecordFile::openAt(const QByteArray& content, int cutShortAt)
 {
-    m_fd = folder().openFile(QLatin1String(kName), O_RDWR);
+    m_fd = TavProgramFolder::folder().openFile(QLatin1String(kName), O_RDWR);
     struct stat info;
     if (m_fd < 0 || ::fstat(m_fd, &info) != 0) {
         closeFile();
@@ -227,12 +222,12 @@ void TavSideRecordFile::lookAtName(bool* cut, bool* gone) const
     const bool stated = ::fstat(m_fd, &open) == 0;
     *cut = !stated || open.st_size < m_end;
     // Removed or replaced under the program: what it had is no longer where the next start looks.
-    *gone = !stated || !m_folder.holds(QLatin1String(kName), open);
+    *gone = !stated || !TavProgramFolder::folder().holds(QLatin1String(kName), open);
 }
 
 void TavSideRecordFile::removeNamed()
 {
-    folder().remove(QLatin1String(kName));
+    TavProgramFolder::folder().remove(QLatin1String(kName));
 }
 
 void TavSideRecordFile::closeFile()
@@ -246,21 +241,23 @@ void TavSideRecordFile::closeFile()
 
 void TavSideRecordFile::close(bool dropIt)
 {
+    const TavOwnFolder& folder = TavProgramFolder::folder();
     // Only the record this run holds goes.
     struct stat open;
-    const bool ours = m_fd >= 0 && ::fstat(m_fd, &open) == 0 && m_folder.holds(QLatin1String(kName), open);
+    const bool ours = m_fd >= 0 && ::fstat(m_fd, &open) == 0 && folder.holds(QLatin1String(kName), open);
     closeFile();
     if (ours && dropIt)
-        folder().remove(QLatin1String(kName));
+        folder.remove(QLatin1String(kName));
 }
 
 QString TavSideRecordFile::setAside()
 {
+    const TavOwnFolder& folder = TavProgramFolder::folder();
     // The name moves, whatever it names stays as it is.
     QString keptAs;
-    if (folder().setAside(QLatin1String(kName), &keptAs))
-        return folder().filePath(keptAs);
+    if (folder.setAside(QLatin1String(kName), &keptAs))
+        return folder.filePath(keptAs);
     const QString error = QString::fromLocal8Bit(std::strerror(errno));
-    folder().remove(QLatin1String(kName));
+    folder.remove(QLatin1String(kName));
     return QStringLiteral("nothing: it could not be moved (%1), it is removed").arg(error);
 }
