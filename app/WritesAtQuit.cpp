@@ -1,5 +1,6 @@
 #include "WritesAtQuit.h"
 
+#include "Singleton.h"
 #include "TavWriteCause.h"
 #include "TavWriteKinds.h"
 #include "ZUTipDlg.h"
@@ -84,7 +85,9 @@ bool finish()
 
 void endNowIfWriterRuns(int exitCode, const std::function<void()>& beforeEnd)
 {
-    if (!TavWriteBehind::getInstance()->isRunning())
+    // A program that never made its writer leaves without one: none is made at its end.
+    const TavWriteBehind* writer = TavSingleton<TavWriteBehind>::existing();
+    if (!writer || !writer->isRunning())
         return;
     qWarning() << "****at the program's end a try of the writer is still under way: it is cut off, the next start "
                   "writes what of it is missing";

@@ -194,6 +194,6 @@ int main(int argc, char* argv[])
     }
 
     WritesAtQuit::install(&app);
-    // Locals go in reverse order after it: the segment is detached and the semaphore dropped before the application.
+    // ProgramExit ends the writer and lets the segment go before the locals are torn down, whatever their order.
     return ProgramExit::leave(QApplication::exec());
 }

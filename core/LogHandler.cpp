@@ -23,6 +23,8 @@ std::atomic<QString*> s_logPath { nullptr };
 // closed but for another path, since messages can still arrive from static destructors.
 TavOwnFolder* s_folder = nullptr;
 int s_fd = -1;
+// The log's name in its folder, worked out as it is opened; kept with the folder.
+const QString* s_name = nullptr;
 
 // A message raised while the handler writes (a warning about a vanished application object, what stood at the
 // log's name) comes back into the handler on the same thread; taking the mutex again would hang the program.
@@ -53,40 +55,26 @@ void closeLog()
     s_fd = -1;
     delete s_folder;
     s_folder = nullptr;
-}
-
-// The descriptor still holds what stands under the log's name: nobody removed, renamed or replaced it since.
-bool logStillStands(const QString& path)
-{
-    struct stat held, named;
-    return s_fd >= 0 && ::fstat(s_fd, &held) == 0
-        && ::fstatat(s_folder->descriptor(), QFile::encodeName(QFileInfo(path).fileName()).constData(), &named,
-                     AT_SYMLINK_NOFOLLOW)
-        == 0
-        && held.st_dev == named.st_dev && held.st_ino == named.st_ino;
+    delete s_name;
+    s_name = nullptr;
 }
 
 // Opens the log as the program's own file: never through a link, only a plain file, in a real folder (never made
-// here). What stands in its way is set aside and a fresh log begun.
+// here). A link at its name is removed as itself, a folder set aside, and a fresh log begun.
 void openLog(const QString& path)
 {
     closeLog();
-    const QFileInfo folder(QFileInfo(path).absolutePath());
+    const QFileInfo file(path);
+    const QFileInfo folder(file.absolutePath());
     s_folder = new TavOwnFolder(TavOwnFolder(folder.absolutePath()), folder.fileName());
-    s_fd = s_folder->openOrCreateFile(QFileInfo(path).fileName(), O_WRONLY | O_APPEND);
+    s_name = new QString(file.fileName());
+    s_fd = s_folder->openOrCreateFile(*s_name, O_WRONLY | O_APPEND);
 }
 
 void writeLine(const QString& line)
 {
     const QByteArray bytes = line.toUtf8() + "\r\n";
-    for (qint64 done = 0; done < bytes.size();) {
-        const ssize_t wrote = ::write(s_fd, bytes.constData() + done, size_t(bytes.size() - done));
-        if (wrote < 0 && errno == EINTR)
-            continue;
-        if (wrote <= 0)
-            return;
-        done += wrote;
-    }
+    TavOwnFolder::writeAll(s_fd, bytes.constData(), bytes.size());
 }
 
 } // namespace
@@ -132,15 +120,19 @@ void messageHandler(QtMsgType type, const QMessageLogContext& context, const QSt
         const QString* path = s_logPath.load(std::memory_order_acquire);
         if (path && !path->isEmpty()) {
             QStringList heldBack;
-            if (!logStillStands(*path)) {
+            // Looked at for each line: whether nobody removed, renamed or replaced the log since, and how large it
+            // grew, the updater appending to it too.
+            struct stat info;
+            bool stated = s_fd >= 0 && ::fstat(s_fd, &info) == 0;
+            if (!stated || !s_folder->holds(*s_name, info)) {
                 t_heldBack = &heldBack;
                 openLog(*path);
                 t_heldBack = nullptr;
+                stated = s_fd >= 0 && ::fstat(s_fd, &info) == 0;
             }
-            struct stat info;
             if (s_fd >= 0) {
                 // Only the program's own log is emptied: the descriptor is of nothing else.
-                if (::fstat(s_fd, &info) == 0 && info.st_size > kTavLogMaxBytes && ::ftruncate(s_fd, 0) != 0)
+                if (stated && info.st_size > kTavLogMaxBytes && ::ftruncate(s_fd, 0) != 0)
                     heldBack.append(QStringLiteral("****the log cannot be emptied"));
                 for (const QString& said : qAsConst(heldBack))
                     writeLine(said);

@@ -5,8 +5,8 @@
 #include <QtGlobal>
 
 // Every Qt message of the program goes to one text file, "ErrorLog/TAVLog.txt" in the program directory.
-// The folder is never created here: without it messages are dropped. The file is the program's own: what another
-// user put at its name (a link, a folder) is set aside and a fresh log begun, never written through.
+// The folder is never created here: without it messages are dropped. The file is the program's own: a link another
+// user put at its name is removed as itself, a folder set aside, and a fresh log begun, never written through.
 
 // Size above which the log file is emptied before the next line is written.
 constexpr qint64 kTavLogMaxBytes = 10485760;

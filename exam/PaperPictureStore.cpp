@@ -14,23 +14,12 @@
 namespace {
 const QString kStaging = QStringLiteral(".part");
 
-TavOwnFolder paperFolder()
-{
-    return TavOwnFolder(TavOwnFolder(TavProgramFolder::path()), QStringLiteral("PaperData"),
-                        TavOwnFolder::Make::InPlace);
-}
-
 bool plainName(const QString& text)
 {
     static const QRegularExpression pattern(QStringLiteral("^[A-Za-z0-9_-]+$"));
     return pattern.match(text).hasMatch();
 }
 } // namespace
-
-QString PaperPictureStore::folder()
-{
-    return paperFolder().path() + QLatin1Char('/');
-}
 
 QString PaperPictureStore::fileName(const QString& questionID, const QString& part, const QString& reference)
 {
@@ -52,6 +41,13 @@ QString PaperPictureStore::pictureUrl(const QString& reference)
 PaperPictureStore::~PaperPictureStore()
 {
     discard();
+}
+
+const TavOwnFolder& PaperPictureStore::folder()
+{
+    if (!m_folder.isValid())
+        m_folder = TavOwnFolder(TavProgramFolder::folder(), QStringLiteral("PaperData"), TavOwnFolder::Make::InPlace);
+    return m_folder;
 }
 
 bool PaperPictureStore::fitsScreen(const QSize& size)
@@ -80,7 +76,7 @@ bool PaperPictureStore::download(const QString& url, const QString& fileName, in
                                  const std::function<bool()>& goOn)
 {
     drop(fileName);
-    const TavOwnFolder paper = paperFolder();
+    const TavOwnFolder& paper = folder();
     const int fd = paper.createFile(fileName + kStaging, O_RDWR);
     if (fd < 0) {
         qWarning().noquote() << "****cannot make the picture file " + paper.filePath(fileName + kStaging);
@@ -104,7 +100,7 @@ bool PaperPictureStore::download(const QString& url, const QString& fileName, in
 
 bool PaperPictureStore::commit()
 {
-    const TavOwnFolder paper = paperFolder();
+    const TavOwnFolder& paper = folder();
     QStringList placed;
     for (auto it = m_staged.cbegin(); it != m_staged.cend(); ++it) {
         if (!paper.place(it.value(), it.key() + kStaging, it.key())) {
@@ -134,5 +130,5 @@ void PaperPictureStore::drop(const QString& fileName)
     if (!m_staged.contains(fileName))
         return;
     ::close(m_staged.take(fileName));
-    paperFolder().remove(fileName + kStaging);
+    folder().remove(fileName + kStaging);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "TavOwnFolder.h"
+
 #include <QMap>
 #include <QPixmap>
 #include <QSize>
@@ -11,7 +13,8 @@
 // folder. A picture is fetched under a staging name and takes its own name only when every picture of the
 // paper has arrived, so the folder never holds a part of a picture, nor a picture of a paper that failed. Both
 // names are the program's own: a file is made new and held open, and what another user put at either name is
-// removed as itself, never written through, nor moved into place as a picture.
+// removed as itself, never written through, nor moved into place as a picture. The folder is held from the first
+// picture on: a picture takes its name in the folder it was fetched into.
 class PaperPictureStore
 {
 public:
@@ -23,8 +26,6 @@ public:
     static constexpr int kMaxPictureSide = 8192;
     static constexpr qint64 kMaxPicturePixels = 4096 * 4096;
 
-    // Program directory + "/PaperData/", made when missing.
-    static QString folder();
     // questionID + part + "." + the reference's extension (the text after its last "."). Empty when the id or
     // the extension hold anything but letters, digits, "-" and "_": the name must stay inside the folder.
     static QString fileName(const QString& questionID, const QString& part, const QString& reference);
@@ -51,8 +52,11 @@ public:
     void discard();
 
 private:
+    // "PaperData" in the program folder, made in place of what stands there, opened at the first need.
+    const TavOwnFolder& folder();
     // Closes the file of the name and removes its staging name.
     void drop(const QString& fileName);
 
+    TavOwnFolder m_folder;
     QMap<QString, int> m_staged; // file names and the descriptors of their files
 };

@@ -125,7 +125,6 @@ void ZUSysCheck::clearPaperData()
 {
     // Only the program's own folder is emptied: a PaperData that is a link or a file is removed as itself for a
     // fresh folder, and the walk opens each folder below without following links.
-    const TavOwnFolder paper(TavOwnFolder(TavProgramFolder::path()), QStringLiteral("PaperData"),
-                             TavOwnFolder::Make::InPlace);
+    const TavOwnFolder paper(TavProgramFolder::folder(), QStringLiteral("PaperData"), TavOwnFolder::Make::InPlace);
     paper.empty();
 }

@@ -23,8 +23,8 @@ public:
     void closeDanglingRecord(QSqlDatabase db);
     void __checkTeacher(QSqlDatabase db);
     void __clearData(QSqlDatabase db, const QString& username);
-    // Empties the folder "PaperData" of the program directory and keeps it: the quiz writes its
-    // pictures into it and does not create it.
+    // Empties the folder "PaperData" of the program directory and keeps it; a missing one is made, as the quiz
+    // makes it too, in place of what else stands at its name.
     void clearPaperData();
 
 private:

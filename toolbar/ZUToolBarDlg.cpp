@@ -43,10 +43,10 @@
 
 namespace {
 
-// True when the file is a picture the bar can draw, judged by its header alone.
-bool isDrawablePicture(QIODevice* device, const QString& file)
+// True when the file is a picture the bar can draw, judged by its header alone, before anything of it is decoded.
+bool isDrawablePicture(QImageReader& reader, const QString& file)
 {
-    const QSize size = QImageReader(device).size();
+    const QSize size = reader.size();
     const bool drawable = size.isValid() && !size.isEmpty() && size.width() <= ZUToolBarDlg::kThumbnailMaxSide
         && size.height() <= ZUToolBarDlg::kThumbnailMaxSide;
     if (!drawable)
@@ -385,8 +385,9 @@ void ZUToolBarDlg::__initThumbnail()
     if (teacher.avatar.isEmpty())
         return;
 
-    // The folder and its files are the program's own: what another user put at their names is never followed.
-    const TavOwnFolder thumbnails(TavOwnFolder(TavProgramFolder::path()), QStringLiteral("Thumbnails"),
+    // The folder and its files are the program's own: what another user put at their names is never followed, and
+    // the picture shown is read from the file checked, never from its name again.
+    const TavOwnFolder thumbnails(TavProgramFolder::folder(), QStringLiteral("Thumbnails"),
                                   TavOwnFolder::Make::InPlace);
     const QString name = PlainFileName::make(teacher.username, "teacher") + ".jpg";
     const QString file = thumbnails.filePath(name);
@@ -394,21 +395,26 @@ void ZUToolBarDlg::__initThumbnail()
         const QString staged = QStringLiteral("tmp.png");
         const int fd = thumbnails.createFile(staged, O_RDWR);
         QFile tmp(thumbnails.filePath(staged));
+        QImageReader reader(&tmp);
         const bool kept = fd >= 0 && tmp.open(fd, QIODevice::ReadWrite, QFileDevice::DontCloseHandle)
             && HttpDownFile::getInstance()->downInto(tmp, teacher.avatar, kThumbnailMaxBytes, kThumbnailDeadlineMs)
-            && tmp.seek(0) && isDrawablePicture(&tmp, file) && thumbnails.place(fd, staged, name);
+            && tmp.seek(0) && isDrawablePicture(reader, file) && thumbnails.place(fd, staged, name);
+        if (kept)
+            m_thumbnail->setPixmap(QPixmap::fromImageReader(&reader));
         tmp.close();
         if (fd >= 0)
             ::close(fd);
-        if (kept)
-            m_thumbnail->setPixmap(QPixmap(file));
-        else
+        if (!kept)
             thumbnails.remove(staged);
         return;
     }
+    const int fd = thumbnails.openFile(name, O_RDONLY);
     QFile stored(file);
-    if (stored.open(QIODevice::ReadOnly) && isDrawablePicture(&stored, file))
-        m_thumbnail->setPixmap(QPixmap(file));
+    if (fd < 0 || !stored.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
+        return;
+    QImageReader reader(&stored);
+    if (isDrawablePicture(reader, file))
+        m_thumbnail->setPixmap(QPixmap::fromImageReader(&reader));
 }
 
 bool ZUToolBarDlg::__startRecordCheck(QString& sn, int& classID, int& subjectID)

@@ -47,7 +47,8 @@ QString TAVPackageInstaller::refusal(const QString& relativePath)
     }
     for (const char* file : kKeptFiles) {
         if (relativePath.compare(QLatin1String(file), Qt::CaseInsensitive) == 0
-            || relativePath.startsWith(QLatin1String(file) + QStringLiteral(".set-aside-"), Qt::CaseInsensitive))
+            || relativePath.startsWith(QLatin1String(file) + QLatin1String(TavOwnFolder::kSetAsideInfix),
+                                       Qt::CaseInsensitive))
             return QStringLiteral("\"%1\" would replace the database").arg(relativePath);
     }
     return QString();
@@ -66,6 +67,7 @@ TAVPackageInstaller::Recovery TAVPackageInstaller::recoverUnfinished(const QStri
 bool TAVPackageInstaller::recover(const QString& programDir, QString* error)
 {
     m_programDir = programDir;
+    m_programFolder = TavOwnFolder(programDir);
     m_record = Record::Done;
     m_setAside = false;
     const QDir dir(programDir);
@@ -76,7 +78,7 @@ bool TAVPackageInstaller::recover(const QString& programDir, QString* error)
     // downloads its own. Beside a journal set aside nothing is touched.
     for (const QString& name : dir.entryList({ QStringLiteral("TAVUpdate*.7z") }, QDir::Files | QDir::Hidden)) {
         if (cutOff && !m_setAside)
-            QFile::remove(dir.filePath(name));
+            m_programFolder.remove(name);
     }
     return true;
 }
@@ -163,6 +165,7 @@ bool TAVPackageInstaller::isRunning() const
 bool TAVPackageInstaller::install(const QString& archivePath, const QString& programDir, QString* error)
 {
     m_programDir = programDir;
+    m_programFolder = TavOwnFolder(programDir);
     // Whatever arrived that is not a package we can unpack (an empty body, an error page served as the package,
     // a damaged archive) fails the same way.
     // Opened as the package the updater made, never through a link put at its name meanwhile.
@@ -214,7 +217,7 @@ bool TAVPackageInstaller::settled(const QString& note, bool installed)
     if (note.isEmpty() || !ZUTAVUpdate::isSafeVersion(note))
         return true;
     m_record = installed ? recordVersion(m_programDir, note) : Record::Done;
-    QFile::remove(m_programDir + "/TAVUpdate" + note + ".7z");
+    m_programFolder.remove(QStringLiteral("TAVUpdate") + note + QStringLiteral(".7z"));
     if (m_record == Record::InUse || m_record == Record::DiskFull) {
         qWarning() << "****the new version" << note << "is installed but not recorded yet: the next start records it";
         return false;

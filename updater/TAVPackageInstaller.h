@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Lib7z.h"
+#include "TavOwnFolder.h"
 
 #include <QObject>
 #include <QString>
@@ -72,6 +73,7 @@ private:
     QString m_error;
     QString m_version;
     QString m_programDir;
+    TavOwnFolder m_programFolder; // at m_programDir: the package is removed through it
     Record m_record = Record::Done;
     bool m_setAside = false;
 };

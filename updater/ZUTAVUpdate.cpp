@@ -70,6 +70,7 @@ ZUTAVUpdate::ZUTAVUpdate(const QString& programDir)
     : QDialog(nullptr)
     , ui(new Ui::ZUTAVUpdateDialog)
     , m_programDir(programDir.isEmpty() ? QCoreApplication::applicationDirPath() : programDir)
+    , m_programFolder(m_programDir)
 {
     ui->setupUi(this);
     setWindowFlags(Qt::WindowMinimizeButtonHint);
@@ -155,7 +156,11 @@ void ZUTAVUpdate::start(int argc, char** argv)
     }
     qDebug() << "enter ZUTAVUpdate start: update mode";
     m_manualMode = false;
-    const QString version = QString::fromLocal8Bit(argv[2]);
+    fetchPackage(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[1]));
+}
+
+void ZUTAVUpdate::fetchPackage(const QString& version, const QString& url)
+{
     if (!isSafeVersion(version)) {
         qWarning() << "****refused the version text" << version;
         failDownload();
@@ -169,7 +174,7 @@ void ZUTAVUpdate::start(int argc, char** argv)
                         "check the program folder; the log names the file concerned."));
         return;
     }
-    requestPackage(QString::fromLocal8Bit(argv[1]));
+    requestPackage(url);
 }
 
 QString ZUTAVUpdate::sign(const QString& text)
@@ -276,20 +281,7 @@ void ZUTAVUpdate::RequestNewestVersion(QNetworkReply* version_reply)
         quitLater();
         return;
     }
-    if (!isSafeVersion(server)) {
-        qWarning() << "****refused the version text" << server;
-        failDownload();
-        return;
-    }
-    m_version = server;
-    m_archivePath = m_programDir + "/TAVUpdate" + m_version + ".7z";
-    DownloadFile();
-    if (!m_archive) {
-        failDownload(tr("The update package cannot be saved in the program folder. Please ask the administrator to "
-                        "check the program folder; the log names the file concerned."));
-        return;
-    }
-    requestPackage(values.value("url"));
+    fetchPackage(server, values.value("url"));
 }
 
 void ZUTAVUpdate::DownloadFile()
@@ -298,15 +290,25 @@ void ZUTAVUpdate::DownloadFile()
     m_archive = nullptr;
     // Made new in the program folder, which every user may write: what stands at the name is removed as itself,
     // never written through.
-    const int fd = TavOwnFolder(m_programDir).createFile(QFileInfo(m_archivePath).fileName(), O_WRONLY);
+    const int fd = m_programFolder.createFile(QFileInfo(m_archivePath).fileName(), O_WRONLY);
+    if (fd < 0) {
+        const QString error = qt_error_string(errno); // before the log's own calls
+        qWarning() << "****cannot make the package file" << m_archivePath << error;
+        return;
+    }
     m_archive = new QFile;
-    if (fd < 0 || !m_archive->open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
-        qWarning() << "****cannot make the package file" << m_archivePath << qt_error_string(errno);
-        if (fd >= 0)
-            ::close(fd);
+    if (!m_archive->open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
+        qWarning() << "****cannot make the package file" << m_archivePath << m_archive->errorString();
+        ::close(fd);
         delete m_archive;
         m_archive = nullptr;
     }
+}
+
+void ZUTAVUpdate::removePackage() const
+{
+    if (!m_archivePath.isEmpty())
+        m_programFolder.remove(QFileInfo(m_archivePath).fileName());
 }
 
 void ZUTAVUpdate::HttpFinished()
@@ -325,7 +327,7 @@ void ZUTAVUpdate::HttpFinished()
         qWarning().noquote() << "****the package download is given up, " + limit->refusal();
     const bool failed = reply->error() != QNetworkReply::NoError || !limit->refusal().isEmpty() || !written;
     if (failed)
-        QFile::remove(m_archivePath);
+        removePackage();
     reply->deleteLater();
     m_reply = nullptr;
     delete m_archive;
@@ -478,8 +480,7 @@ void ZUTAVUpdate::failDownload(const QString& text)
     hide();
     delete m_archive;
     m_archive = nullptr;
-    if (!m_archivePath.isEmpty())
-        QFile::remove(m_archivePath);
+    removePackage();
     showMessage(QMessageBox::Warning, tr("Information"),
                 text.isEmpty() ? tr("Download failed, please try again.") : text, false);
     // Started by the main program, which ended for the update: it must come back, and offers the update again

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "TAVPackageInstaller.h"
+#include "TavOwnFolder.h"
 
 #include <QDialog>
 #include <QMap>
@@ -75,7 +76,12 @@ protected:
 private:
     QString localVersion() const;
     bool openDatabase() const;
+    // Makes the package file of version new in the program folder and asks url for the package; tells the teacher
+    // why not when the version or the file cannot be.
+    void fetchPackage(const QString& version, const QString& url);
     void requestPackage(const QString& url);
+    // Removes the package file, as itself, from the program folder held.
+    void removePackage() const;
     void __installFinished(bool installed, const QString& error);
     void showProgress(const QString& prefix, qint64 done, qint64 total);
     void cancelDownload();
@@ -101,4 +107,5 @@ private:
     QString m_version;
     QString m_archivePath;
     QString m_programDir;
+    TavOwnFolder m_programFolder; // at m_programDir
 };

@@ -1,5 +1,6 @@
 #include "TavSideRecordFile.h"
 
+#include "TavOwnFolder.h"
 #include "TavProgramFolder.h"
 
 #include <QtDebug>
@@ -20,21 +21,6 @@ const int kWriteChunkBytes = 1024 * 1024;
 const char kName[] = "TAVSqlite.db.pending";
 const char kFreshName[] = "TAVSqlite.db.pending.new";
 
-bool writeAll(int fd, const char* data, qint64 size, qint64 at)
-{
-    while (size > 0) {
-        const ssize_t wrote = ::pwrite(fd, data, size_t(size), at);
-        if (wrote < 0 && errno == EINTR)
-            continue;
-        if (wrote <= 0)
-            return false;
-        data += wrote;
-        size -= wrote;
-        at += wrote;
-    }
-    return true;
-}
-
 bool flush(int fd)
 {
     int result;
@@ -44,11 +30,6 @@ bool flush(int fd)
     return result == 0;
 }
 
-bool named(const TavOwnFolder& folder, const char* name, struct stat* info)
-{
-    return ::fstatat(folder.descriptor(), name, info, AT_SYMLINK_NOFOLLOW) == 0;
-}
-
 } // namespace
 
 QString TavSideRecordFile::path()
@@ -56,21 +37,14 @@ QString TavSideRecordFile::path()
     return TavProgramFolder::filePath(QLatin1String(kName));
 }
 
-const TavOwnFolder& TavSideRecordFile::folder()
-{
-    // The program folder, fixed as the program started: the record is never made anywhere else.
-    if (!m_folder.isValid() && !TavProgramFolder::path().isEmpty())
-        m_folder = TavOwnFolder(TavProgramFolder::path());
-    return m_folder;
-}
-
 // An earlier version listed rounds it kept open in a file of its own, by id alone: the list names no file, and a
 // file made anew gives the same ids to other rounds.
 void TavSideRecordFile::dropLegacyList()
 {
+    const TavOwnFolder& folder = TavProgramFolder::folder();
     const QString legacy = QStringLiteral("TAVSqlite.db.unended");
     TavOwnFolder::Found found;
-    const int fd = folder().openFile(legacy, O_RDONLY, &found);
+    const int fd = folder.openFile(legacy, O_RDONLY, &found);
     if (found == TavOwnFolder::Found::Nothing)
         return;
     QByteArray text(4096, '\0');
@@ -78,7 +52,7 @@ void TavSideRecordFile::dropLegacyList()
     text.resize(int(qMax<ssize_t>(read, 0)));
     if (fd >= 0)
         ::close(fd);
-    folder().remove(legacy);
+    folder.remove(legacy);
     qWarning().noquote() << QStringLiteral("****an earlier version's list of rounds kept open is dropped: ")
             + QString::fromUtf8(text).simplified();
 }
@@ -86,7 +60,7 @@ void TavSideRecordFile::dropLegacyList()
 TavSideRecordFile::Found TavSideRecordFile::readBack(QByteArray* content, QString* why)
 {
     TavOwnFolder::Found found;
-    const int fd = folder().openFile(QLatin1String(kName), O_RDONLY, &found);
+    const int fd = TavProgramFolder::folder().openFile(QLatin1String(kName), O_RDONLY, &found);
     if (fd < 0) {
         if (found == TavOwnFolder::Found::Nothing)
             return Found::Nothing;
@@ -99,10 +73,10 @@ TavSideRecordFile::Found TavSideRecordFile::readBack(QByteArray* content, QStrin
     }
     struct stat info;
     const bool stated = ::fstat(fd, &info) == 0;
-    if (!stated || !S_ISREG(info.st_mode) || info.st_size > kMaxBytes) {
+    if (!stated || info.st_size > kMaxBytes) {
         ::close(fd);
-        const QString problem = !stated || !S_ISREG(info.st_mode) ? QStringLiteral("it is not a file")
-                                                                  : QStringLiteral("it is larger than any record");
+        const QString problem
+            = !stated ? QStringLiteral("it is not a file") : QStringLiteral("it is larger than any record");
         *why += QStringLiteral(": %1, set aside unread as %2").arg(problem, setAside());
         return Found::Aside;
     }
@@ -137,8 +111,9 @@ TavSideRecordFile::Found TavSideRecordFile::readBack(QByteArray* content, QStrin
 bool TavSideRecordFile::writeFresh(const QByteArray& header, const QByteArray& text,
                                    const QVector<QPair<int, int>>& lines, const QString& keepWhy, QString* told)
 {
+    const TavOwnFolder& folder = TavProgramFolder::folder();
     // Made new: a name left there by a kill, or planted, goes as itself first.
-    m_fd = folder().createFile(QLatin1String(kFreshName), O_RDWR);
+    m_fd = folder.createFile(QLatin1String(kFreshName), O_RDWR);
     if (m_fd < 0) {
         *told += QStringLiteral("; it is not written anew: ") + QString::fromLocal8Bit(std::strerror(errno));
         return false;
@@ -155,7 +130,7 @@ bool TavSideRecordFile::writeFresh(const QByteArray& header, const QByteArray& t
         if (i < lines.size())
             piece.append(text.constData() + lines.at(i).first, lines.at(i).second).append('\n');
         if (i == lines.size() || piece.size() >= kWriteChunkBytes) {
-            written = writeAll(m_fd, piece.constData(), piece.size(), at);
+            written = TavOwnFolder::writeAll(m_fd, piece.constData(), piece.size(), at);
             at += piece.size();
             piece.clear();
         }
@@ -163,20 +138,20 @@ bool TavSideRecordFile::writeFresh(const QByteArray& header, const QByteArray& t
     written = written && flush(m_fd);
     if (written && !keepWhy.isEmpty())
         *told += QStringLiteral("; ") + keepWhy + QStringLiteral(", set aside as ") + setAside();
-    if (!written || !folder().move(QLatin1String(kFreshName), folder(), QLatin1String(kName))) {
+    if (!written || !folder.move(QLatin1String(kFreshName), folder, QLatin1String(kName))) {
         *told += QStringLiteral("; it is not written anew: ") + QString::fromLocal8Bit(std::strerror(errno));
         closeFile();
-        folder().remove(QLatin1String(kFreshName));
+        folder.remove(QLatin1String(kFreshName));
         return false;
     }
-    ::fsync(folder().descriptor());
+    ::fsync(folder.descriptor());
     setEnd(total);
     return true;
 }
 
 bool TavSideRecordFile::openAt(const QByteArray& content, int cutShortAt)
 {
-    m_fd = folder().openFile(QLatin1String(kName), O_RDWR);
+    m_fd = TavProgramFolder::folder().openFile(QLatin1String(kName), O_RDWR);
     struct stat info;
     if (m_fd < 0 || ::fstat(m_fd, &info) != 0) {
         closeFile();
@@ -185,7 +160,7 @@ bool TavSideRecordFile::openAt(const QByteArray& content, int cutShortAt)
     m_size = info.st_size;
     qint64 end = cutShortAt >= 0 ? cutShortAt : content.size();
     // A last line whose end a kill cut off is written over; one that is whole but for its '\n' keeps its line.
-    if (cutShortAt < 0 && !content.isEmpty() && !content.endsWith('\n') && writeAll(m_fd, "\n", 1, end))
+    if (cutShortAt < 0 && !content.isEmpty() && !content.endsWith('\n') && TavOwnFolder::writeAll(m_fd, "\n", 1, end))
         ++end;
     setEnd(end);
     // A disk short of the whole room gives what it has: a round's writes need far less.
@@ -231,7 +206,7 @@ bool TavSideRecordFile::append(const QByteArray& lines, bool flushed)
         qWarning() << "****the record of pending writes has no room for" << lines.size() << "bytes more";
         return false;
     }
-    if (!writeAll(m_fd, lines.constData(), lines.size(), m_end) || (flushed && !flush(m_fd))) {
+    if (!TavOwnFolder::writeAll(m_fd, lines.constData(), lines.size(), m_end) || (flushed && !flush(m_fd))) {
         const QString error = QString::fromLocal8Bit(std::strerror(errno));
         // What was written of it is written over by the next entry.
         qWarning().noquote() << QStringLiteral("****the record of pending writes could not take an entry: ") + error;
@@ -244,15 +219,15 @@ bool TavSideRecordFile::append(const QByteArray& lines, bool flushed)
 void TavSideRecordFile::lookAtName(bool* cut, bool* gone) const
 {
     struct stat open;
-    struct stat named;
-    *cut = ::fstat(m_fd, &open) != 0 || open.st_size < m_end;
+    const bool stated = ::fstat(m_fd, &open) == 0;
+    *cut = !stated || open.st_size < m_end;
     // Removed or replaced under the program: what it had is no longer where the next start looks.
-    *gone = !::named(m_folder, kName, &named) || named.st_ino != open.st_ino || named.st_dev != open.st_dev;
+    *gone = !stated || !TavProgramFolder::folder().holds(QLatin1String(kName), open);
 }
 
 void TavSideRecordFile::removeNamed()
 {
-    folder().remove(QLatin1String(kName));
+    TavProgramFolder::folder().remove(QLatin1String(kName));
 }
 
 void TavSideRecordFile::closeFile()
@@ -266,23 +241,23 @@ void TavSideRecordFile::closeFile()
 
 void TavSideRecordFile::close(bool dropIt)
 {
+    const TavOwnFolder& folder = TavProgramFolder::folder();
     // Only the record this run holds goes.
     struct stat open;
-    struct stat named;
-    const bool ours = m_fd >= 0 && ::fstat(m_fd, &open) == 0 && ::named(m_folder, kName, &named)
-        && S_ISREG(named.st_mode) && named.st_ino == open.st_ino && named.st_dev == open.st_dev;
+    const bool ours = m_fd >= 0 && ::fstat(m_fd, &open) == 0 && folder.holds(QLatin1String(kName), open);
     closeFile();
     if (ours && dropIt)
-        folder().remove(QLatin1String(kName));
+        folder.remove(QLatin1String(kName));
 }
 
 QString TavSideRecordFile::setAside()
 {
+    const TavOwnFolder& folder = TavProgramFolder::folder();
     // The name moves, whatever it names stays as it is.
     QString keptAs;
-    if (folder().setAside(QLatin1String(kName), &keptAs))
-        return folder().filePath(keptAs);
+    if (folder.setAside(QLatin1String(kName), &keptAs))
+        return folder.filePath(keptAs);
     const QString error = QString::fromLocal8Bit(std::strerror(errno));
-    folder().remove(QLatin1String(kName));
+    folder.remove(QLatin1String(kName));
     return QStringLiteral("nothing: it could not be moved (%1), it is removed").arg(error);
 }

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "TavOwnFolder.h"
-
 #include <QByteArray>
 #include <QPair>
 #include <QString>
@@ -64,10 +62,6 @@ public:
 
 private:
     void setEnd(qint64 end);
-    // The program folder, opened at the first need and held.
-    const TavOwnFolder& folder();
-
-    TavOwnFolder m_folder;
     int m_fd = -1;
     qint64 m_size = 0; // of the file: the entries and the room after them
     qint64 m_end = 0; // where the entries end and the room begins

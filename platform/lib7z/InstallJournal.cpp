@@ -2,8 +2,8 @@
 
 #include "ArchiveEntryName.h"
 #include "InstallPathRule.h"
+#include "SystemError.h"
 
-#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QSet>
@@ -24,27 +24,9 @@ const char kCommitted[] = "committed";
 const char kRolledBack[] = "rolled-back";
 const char kStagingPrefix[] = ".lib7z-staging-";
 const char kBackupPrefix[] = ".lib7z-backup-";
-const char kSetAsideInfix[] = ".set-aside-";
 
-QString systemError(const QString& what)
-{
-    return QStringLiteral("%1: %2").arg(what, qt_error_string(errno));
-}
-
-bool standsThere(const QString& path)
-{
-    struct stat info;
-    return ::lstat(QFile::encodeName(path).constData(), &info) == 0;
-}
-
-// The kind of what stands at path itself, a link not followed: S_IFREG, S_IFDIR, S_IFLNK..., or 0 when nothing does.
-mode_t kindAt(const QString& path)
-{
-    struct stat info;
-    return ::lstat(QFile::encodeName(path).constData(), &info) == 0 ? (info.st_mode & S_IFMT) : 0;
-}
-
-// The kind of what stands at path below root, reached through real folders only and a link not followed, or 0.
+// The kind of what stands at path below root, reached through real folders only and a link not followed:
+// S_IFREG, S_IFDIR, S_IFLNK..., or 0 when nothing does.
 mode_t kindBelow(const TavOwnFolder& root, const QString& path)
 {
     const QFileInfo file(path);
@@ -67,49 +49,23 @@ bool removeTree(const TavOwnFolder& target, const QString& name, QString* error)
     return false;
 }
 
-bool writeAll(int fd, const QByteArray& text)
+// The names in the folder held (a rename, a removal) reach the disk.
+bool syncFolder(const TavOwnFolder& folder, QString* error)
 {
-    for (qint64 done = 0; done < text.size();) {
-        const ssize_t wrote = ::write(fd, text.constData() + done, size_t(text.size() - done));
-        if (wrote < 0 && errno == EINTR)
-            continue;
-        if (wrote <= 0)
-            return false;
-        done += wrote;
-    }
-    return true;
-}
-
-bool move(const QString& from, const QString& to, QString* error)
-{
-    if (::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0)
+    if (::fsync(folder.descriptor()) == 0)
         return true;
-    *error = systemError(QStringLiteral("Cannot move \"%1\" to \"%2\"").arg(from, to));
+    *error = systemError(QStringLiteral("Cannot sync \"%1\"").arg(folder.path()));
     return false;
-}
-
-bool syncPath(const QString& path, QString* error)
-{
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-    const bool synced = fd >= 0 && ::fsync(fd) == 0;
-    if (!synced)
-        *error = systemError(QStringLiteral("Cannot sync \"%1\"").arg(path));
-    if (fd >= 0)
-        ::close(fd);
-    return synced;
 }
 
 // One call flushes every staged file and every rename on the target's disk, where a file-by-file sync of a
 // few thousand files would cost seconds.
-bool syncDisk(const QString& target, QString* error)
+bool syncDisk(const TavOwnFolder& target, QString* error)
 {
-    const int fd = ::open(QFile::encodeName(target).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    const bool synced = fd >= 0 && ::syncfs(fd) == 0;
-    if (!synced)
-        *error = systemError(QStringLiteral("Cannot sync the disk of \"%1\"").arg(target));
-    if (fd >= 0)
-        ::close(fd);
-    return synced;
+    if (::syncfs(target.descriptor()) == 0)
+        return true;
+    *error = systemError(QStringLiteral("Cannot sync the disk of \"%1\"").arg(target.path()));
+    return false;
 }
 
 QByteArray encoded(const char* key, const QString& value)
@@ -152,7 +108,7 @@ bool InstallJournal::leftoversIn(const QString& target)
     const QStringList names = QDir(target).entryList({ InstallPathRule::ownPrefix() + QLatin1Char('*') },
                                                      QDir::AllEntries | QDir::Hidden | QDir::System);
     // Beside a journal set aside, the staging and backup folders are the administrator's.
-    const QString setAside = fileName() + QLatin1String(kSetAsideInfix);
+    const QString setAside = fileName() + QLatin1String(TavOwnFolder::kSetAsideInfix);
     const bool kept
         = std::any_of(names.begin(), names.end(), [&](const QString& name) { return name.startsWith(setAside); });
     return std::any_of(names.begin(), names.end(), [&](const QString& name) {
@@ -257,7 +213,7 @@ bool InstallJournal::checkOwnFolders(QString* error) const
 {
     for (const QString& folder : { m_staging, m_backup }) {
         const QString path = m_target + QLatin1Char('/') + folder;
-        const mode_t kind = kindAt(path);
+        const mode_t kind = kindBelow(m_targetFolder, folder);
         // Both stand until the install is settled; then finish() may have removed one before a kill.
         if (kind == 0 && m_phase != Installing)
             continue;
@@ -276,7 +232,7 @@ bool InstallJournal::checkOwnFolders(QString* error) const
         const QString folder = QFileInfo(staged(i)).path();
         if (refused.isEmpty() && !realFolders.contains(folder))
             refused = QStringLiteral("The staging folder of \"%1\" is missing").arg(m_files.at(i));
-        const mode_t backupKind = kindAt(backup(i));
+        const mode_t backupKind = kindBelow(m_backupFolder, QString::number(i));
         if (refused.isEmpty() && backupKind != 0 && backupKind != S_IFREG)
             refused = QStringLiteral("\"%1\" is no plain file").arg(backup(i));
         if (!refused.isEmpty()) {
@@ -289,16 +245,13 @@ bool InstallJournal::checkOwnFolders(QString* error) const
 
 bool InstallJournal::setAside(QString* keptAs, QString* error)
 {
-    const QString base = fileName() + QLatin1String(kSetAsideInfix)
-        + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
-    QString name = base;
-    for (int n = 2; standsThere(m_target + QLatin1Char('/') + name); ++n)
-        name = base + QLatin1Char('-') + QString::number(n);
-    if (!move(journalPath(), m_target + QLatin1Char('/') + name, error))
+    // Renamed relative to the folder held, never over another name.
+    if (!m_targetFolder.setAside(fileName(), keptAs)) {
+        *error = systemError(QStringLiteral("Cannot set aside \"%1\"").arg(journalPath()));
         return false;
-    *keptAs = name;
+    }
     m_phase = None;
-    return syncPath(m_target, error);
+    return syncFolder(m_targetFolder, error);
 }
 
 bool InstallJournal::begin(const TavOwnFolder& stagingFolder, const TavOwnFolder& backupFolder,
@@ -320,12 +273,12 @@ bool InstallJournal::begin(const TavOwnFolder& stagingFolder, const TavOwnFolder
     text += QByteArray(kEnd) + '\n';
 
     // Staged data first, then the journal under its name whole or not at all, made new under a name of its own.
-    if (!syncDisk(m_target, error))
+    if (!syncDisk(m_targetFolder, error))
         return false;
     const QString written = fileName() + QStringLiteral(".new");
     const int fd = m_targetFolder.createFile(written, O_RDWR);
-    const bool placed
-        = fd >= 0 && writeAll(fd, text) && ::fsync(fd) == 0 && m_targetFolder.place(fd, written, fileName());
+    const bool placed = fd >= 0 && TavOwnFolder::writeAll(fd, text.constData(), text.size()) && ::fsync(fd) == 0
+        && m_targetFolder.place(fd, written, fileName());
     if (!placed) {
         *error = systemError(QStringLiteral("Cannot write the install journal \"%1\"").arg(journalPath()));
         m_targetFolder.remove(written);
@@ -336,7 +289,7 @@ bool InstallJournal::begin(const TavOwnFolder& stagingFolder, const TavOwnFolder
         return false;
     m_journalFd = m_targetFolder.openFile(fileName(), O_WRONLY | O_APPEND);
     m_phase = Installing;
-    return syncPath(m_target, error);
+    return syncFolder(m_targetFolder, error);
 }
 
 bool InstallJournal::makeFolder(const QString& relativeFolder, QString* error)
@@ -383,7 +336,7 @@ bool InstallJournal::appendPhase(const char* line, QString* error)
     const QByteArray text = QByteArray(line) + '\n';
     // The journal this object wrote, wherever its name went since; else the one at the name, never a link.
     const int fd = m_journalFd >= 0 ? m_journalFd : m_targetFolder.openFile(fileName(), O_WRONLY | O_APPEND);
-    const bool written = fd >= 0 && writeAll(fd, text) && ::fsync(fd) == 0;
+    const bool written = fd >= 0 && TavOwnFolder::writeAll(fd, text.constData(), text.size()) && ::fsync(fd) == 0;
     if (!written)
         *error = systemError(QStringLiteral("Cannot write the install journal \"%1\"").arg(journalPath()));
     if (fd >= 0 && fd != m_journalFd)
@@ -394,7 +347,7 @@ bool InstallJournal::appendPhase(const char* line, QString* error)
 bool InstallJournal::commit(QString* error)
 {
     // The moves reach the disk before the journal says they are done.
-    if (!syncDisk(m_target, error) || !appendPhase(kCommitted, error))
+    if (!syncDisk(m_targetFolder, error) || !appendPhase(kCommitted, error))
         return false;
     m_phase = Committed;
     return true;
@@ -440,7 +393,7 @@ bool InstallJournal::rollBack(const std::function<void(const QString&)>& restore
         *error = failures.join(QStringLiteral("; "));
         return false;
     }
-    if (!syncDisk(m_target, error) || !appendPhase(kRolledBack, error))
+    if (!syncDisk(m_targetFolder, error) || !appendPhase(kRolledBack, error))
         return false;
     m_phase = RolledBack;
     return true;
@@ -460,7 +413,7 @@ bool InstallJournal::finish(QString* error)
         return false;
     }
     m_phase = None;
-    return syncPath(m_target, error);
+    return syncFolder(m_targetFolder, error);
 }
 
 bool InstallJournal::removeOrphans(const QString& target, QString* error)
@@ -468,7 +421,7 @@ bool InstallJournal::removeOrphans(const QString& target, QString* error)
     const QDir dir(target);
     QStringList patterns { fileName() + QStringLiteral(".new") };
     // What a set-aside journal may name stays with it for the administrator; it may be past reading.
-    if (dir.entryList({ fileName() + QLatin1String(kSetAsideInfix) + QLatin1Char('*') },
+    if (dir.entryList({ fileName() + QLatin1String(TavOwnFolder::kSetAsideInfix) + QLatin1Char('*') },
                       QDir::AllEntries | QDir::Hidden | QDir::System)
             .isEmpty())
         patterns << QString::fromLatin1(kStagingPrefix) + QLatin1Char('*')
@@ -479,5 +432,5 @@ bool InstallJournal::removeOrphans(const QString& target, QString* error)
         if (!removeTree(folder, name, error))
             return false;
     }
-    return names.isEmpty() || syncPath(target, error);
+    return names.isEmpty() || syncFolder(folder, error);
 }

@@ -3,6 +3,7 @@
 #include "ArchiveEntryName.h"
 #include "InstallJournal.h"
 #include "InstallPathRule.h"
+#include "SystemError.h"
 #include "TavOwnFolder.h"
 
 #include <QDir>
@@ -31,11 +32,6 @@ namespace {
 
 const char kSignature[] = { '7', 'z', '\xBC', '\xAF', '\x27', '\x1C' };
 const qint64 kBlockSize = 64 * 1024;
-
-QString systemError(const QString& what)
-{
-    return QStringLiteral("%1: %2").arg(what, qt_error_string(errno));
-}
 
 using Lib7z::Entry;
 

@@ -124,7 +124,7 @@ bool emptyAt(int folder, int depth)
 
 bool setAsideAt(int folder, const QString& name, QString* keptAs)
 {
-    const QString base = name + QStringLiteral(".set-aside-")
+    const QString base = name + QLatin1String(TavOwnFolder::kSetAsideInfix)
         + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
     for (int n = 1; n <= TavOwnFolder::kTries; ++n) {
         const QString candidate = n == 1 ? base : base + QLatin1Char('-') + QString::number(n);
@@ -184,14 +184,8 @@ bool copyBytes(int from, int to)
             continue;
         if (got <= 0)
             return got == 0;
-        for (ssize_t done = 0; done < got;) {
-            const ssize_t wrote = ::write(to, block.constData() + done, size_t(got - done));
-            if (wrote < 0 && errno == EINTR)
-                continue;
-            if (wrote <= 0)
-                return false;
-            done += wrote;
-        }
+        if (!TavOwnFolder::writeAll(to, block.constData(), got))
+            return false;
         at += got;
     }
 }
@@ -301,13 +295,11 @@ int TavOwnFolder::openFile(const QString& name, int flags, Found* found) const
     int fd = -1;
     if (isValid() && isPlain(name)) {
         const QByteArray encoded = nameOf(name);
-        // Emptied only once it is known to be the program's own.
+        // Opening changes nothing: what stands there may be no file of the program's own.
         fd = openAt(m_fd, encoded.constData(), (flags & ~(O_CREAT | O_EXCL | O_TRUNC)) | O_NONBLOCK);
         struct stat info;
         if (fd >= 0) {
             seen = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_nlink == 1 ? Found::Own : Found::Other;
-            if (seen == Found::Own && (flags & O_TRUNC) && ::ftruncate(fd, 0) != 0)
-                seen = Found::Refused;
             if (seen != Found::Own) {
                 ::close(fd);
                 fd = -1;
@@ -376,18 +368,14 @@ bool TavOwnFolder::place(int fd, const QString& staged, const QString& name) con
     struct stat own;
     if (!isValid() || !isPlain(staged) || !isPlain(name) || ::fstat(fd, &own) != 0)
         return false;
-    const auto standsAt = [&](const QString& at) {
-        struct stat seen;
-        return ::fstatat(m_fd, nameOf(at).constData(), &seen, AT_SYMLINK_NOFOLLOW) == 0 && sameFile(own, seen);
-    };
-    if (standsAt(staged) && ::renameat(m_fd, nameOf(staged).constData(), m_fd, nameOf(name).constData()) == 0
-        && standsAt(name))
+    if (holds(staged, own) && ::renameat(m_fd, nameOf(staged).constData(), m_fd, nameOf(name).constData()) == 0
+        && holds(name, own))
         return true;
     // Another user's hand was on one of the names meanwhile: the bytes go into a file new at the name, and what
     // stands at either name is not followed.
     qWarning().noquote() << QStringLiteral("****%1 did not take the program's own file %2: it is written anew")
                                 .arg(filePath(name), staged);
-    if (standsAt(staged))
+    if (holds(staged, own))
         ::unlinkat(m_fd, nameOf(staged).constData(), 0);
     else
         clearAt(m_fd, m_path, staged, "file");
@@ -420,7 +408,30 @@ bool TavOwnFolder::empty() const
     return isValid() && emptyAt(m_fd, 0);
 }
 
+bool TavOwnFolder::holds(const QString& name, const struct stat& opened) const
+{
+    struct stat seen;
+    return isValid() && isPlain(name) && ::fstatat(m_fd, nameOf(name).constData(), &seen, AT_SYMLINK_NOFOLLOW) == 0
+        && sameFile(opened, seen);
+}
+
 bool TavOwnFolder::setAside(const QString& name, QString* keptAs) const
 {
     return isValid() && isPlain(name) && setAsideAt(m_fd, name, keptAs);
+}
+
+bool TavOwnFolder::writeAll(int fd, const char* data, qint64 size, qint64 at)
+{
+    while (size > 0) {
+        const ssize_t wrote = at < 0 ? ::write(fd, data, size_t(size)) : ::pwrite(fd, data, size_t(size), off_t(at));
+        if (wrote < 0 && errno == EINTR)
+            continue;
+        if (wrote <= 0)
+            return false;
+        data += wrote;
+        size -= wrote;
+        if (at >= 0)
+            at += wrote;
+    }
+    return true;
 }

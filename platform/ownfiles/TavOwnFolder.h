@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/types.h>
 
 // A folder of the program's own, in a folder that every user of the PC may write, held by its descriptor. What the
@@ -30,6 +31,8 @@ public:
     };
     // How often a name taken again meanwhile is cleared before the work gives up.
     static constexpr int kTries = 8;
+    // What follows a name set aside, before the date and time: setAside() names what it moves that way.
+    static constexpr char kSetAsideInfix[] = ".set-aside-";
 
     TavOwnFolder() = default;
     // The folder at path, reached as the path leads: the caller chose it.
@@ -73,9 +76,16 @@ public:
     bool remove(const QString& name) const;
     // Removes everything in the folder that way.
     bool empty() const;
-    // Renames what stands at name to name + ".set-aside-" + date and time, never over another name; keptAs is told
+    // Whether name, not followed, still leads to the file opened (its fstat): nobody removed, renamed or replaced it
+    // since.
+    bool holds(const QString& name, const struct stat& opened) const;
+    // Renames what stands at name to name + kSetAsideInfix + date and time, never over another name; keptAs is told
     // the name.
     bool setAside(const QString& name, QString* keptAs = nullptr) const;
+
+    // Writes the size bytes of data into fd at the offset at, or where fd stands when at is -1, piece after piece
+    // as the system takes them; false when it takes no more.
+    static bool writeAll(int fd, const char* data, qint64 size, qint64 at = -1);
 
 private:
     int m_fd = -1;

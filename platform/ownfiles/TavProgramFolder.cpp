@@ -1,12 +1,15 @@
 #include "TavProgramFolder.h"
 
+#include "TavOwnFolder.h"
+
 #include <QCoreApplication>
 
 #include <atomic>
 
 namespace {
-// Never freed: threads may read it until the process ends.
+// Never freed: threads may read them until the process ends.
 std::atomic<const QString*> s_path { nullptr };
+std::atomic<const TavOwnFolder*> s_folder { nullptr };
 } // namespace
 
 void TavProgramFolder::fix(const QString& path)
@@ -31,4 +34,20 @@ QString TavProgramFolder::filePath(const QString& relative)
 {
     const QString folder = path();
     return folder.isEmpty() ? QString() : folder + QLatin1Char('/') + relative;
+}
+
+const TavOwnFolder& TavProgramFolder::folder()
+{
+    static const TavOwnFolder* const none = new TavOwnFolder();
+    if (const TavOwnFolder* held = s_folder.load(std::memory_order_acquire))
+        return *held;
+    const QString fixed = path();
+    if (fixed.isEmpty())
+        return *none;
+    const TavOwnFolder* opened = new TavOwnFolder(fixed);
+    const TavOwnFolder* held = nullptr;
+    if (s_folder.compare_exchange_strong(held, opened, std::memory_order_acq_rel))
+        return *opened;
+    delete opened;
+    return *held;
 }

@@ -109,7 +109,7 @@ class TestPlantedNames : public QObject
         char* argv[] = { program.data(), url.data(), version.data(), nullptr };
         QTimer stuck; // an updater that never ends fails the row instead of hanging it
         stuck.callOnTimeout([] { QCoreApplication::exit(-1); });
-        stuck.start(60000);
+        stuck.start(30000);
         updater.start(3, argv);
         const bool ended = QApplication::exec() == 0;
         done = true;

@@ -484,17 +484,23 @@ private slots:
         QTest::addColumn<bool>("online");
         QTest::addColumn<WebFailure>("failure"); // of the picture's address
         QTest::addColumn<bool>("stored"); // a picture of an earlier login lies in the folder
+        QTest::addColumn<bool>("linked"); // what lies at its name is a link to a picture outside the folder
         QTest::addColumn<QSize>("pixels"); // of the picture served or stored; none: the service's own, 8 x 8
         QTest::addColumn<bool>("shown"); // the teacher's picture rather than the default
         const QSize huge(12000, 12000);
-        QTest::newRow("online") << true << WebFailure::None << false << QSize() << true;
-        QTest::newRow("online, picture missing") << true << WebFailure::Http500 << true << QSize() << false;
-        QTest::newRow("online, picture above 5 MB") << true << WebFailure::Oversized << false << QSize() << false;
-        QTest::newRow("online, 12000 x 12000 pixels") << true << WebFailure::None << false << huge << false;
-        QTest::newRow("online, 4096 x 4096 pixels") << true << WebFailure::None << false << QSize(4096, 4096) << true;
-        QTest::newRow("offline, stored picture") << false << WebFailure::None << true << QSize() << true;
-        QTest::newRow("offline, stored 12000 x 12000 pixels") << false << WebFailure::None << true << huge << false;
-        QTest::newRow("offline, nothing stored") << false << WebFailure::None << false << QSize() << false;
+        QTest::newRow("online") << true << WebFailure::None << false << false << QSize() << true;
+        QTest::newRow("online, picture missing") << true << WebFailure::Http500 << true << false << QSize() << false;
+        QTest::newRow("online, picture above 5 MB")
+            << true << WebFailure::Oversized << false << false << QSize() << false;
+        QTest::newRow("online, 12000 x 12000 pixels") << true << WebFailure::None << false << false << huge << false;
+        QTest::newRow("online, 4096 x 4096 pixels")
+            << true << WebFailure::None << false << false << QSize(4096, 4096) << true;
+        QTest::newRow("offline, stored picture") << false << WebFailure::None << true << false << QSize() << true;
+        QTest::newRow("offline, stored 12000 x 12000 pixels")
+            << false << WebFailure::None << true << false << huge << false;
+        QTest::newRow("offline, stored picture is a link")
+            << false << WebFailure::None << true << true << QSize() << false;
+        QTest::newRow("offline, nothing stored") << false << WebFailure::None << false << false << QSize() << false;
     }
 
     void thumbnail()
@@ -502,6 +508,7 @@ private slots:
         QFETCH(bool, online);
         QFETCH(WebFailure, failure);
         QFETCH(bool, stored);
+        QFETCH(bool, linked);
         QFETCH(QSize, pixels);
         QFETCH(bool, shown);
         // A picture of the given size in few bytes, as a hostile or careless server could serve it.
@@ -517,10 +524,12 @@ private slots:
         const QString folder = QCoreApplication::applicationDirPath() + "/Thumbnails/";
         const QString picture = folder + kTeacher + ".jpg";
         QDir(folder).removeRecursively();
+        QTemporaryDir outside;
         if (stored) {
             QVERIFY(QDir().mkpath(folder));
-            QFile file(picture);
+            QFile file(linked ? outside.filePath("picture.jpg") : picture);
             QVERIFY(file.open(QIODevice::WriteOnly) && file.write(png(pixels.isValid() ? pixels : QSize(8, 8))) > 0);
+            QVERIFY(!linked || QFile::link(file.fileName(), picture));
         }
         const QString avatar = "/avatar/" + QString(kTeacher) + ".png";
         if (online && pixels.isValid())
