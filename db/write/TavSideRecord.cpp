@@ -6,6 +6,8 @@
 #include "TavWriteKinds.h"
 
 #include <QMutexLocker>
+#include <QPair>
+#include <QVector>
 #include <QtDebug>
 
 TavSideRecord* TavSideRecord::getInstance()
@@ -41,10 +43,14 @@ TavReplay TavSideRecord::load()
 
     // Written anew with what is left, each write in one entry under its newest seq.
     TavReplay replay = reader.pending();
-    for (int i = 0; i < replay.size(); ++i)
+    QVector<QPair<int, int>> lines;
+    lines.reserve(replay.size());
+    for (int i = 0; i < replay.size(); ++i) {
         m_pending.insert(replay.seqAt(i));
+        lines.append(replay.lineAt(i));
+    }
     m_nextSeq = reader.nextSeq();
-    if (m_file.writeFresh(TavRecordFormat::header(), content, reader.pendingLines(), keep, &told)) {
+    if (m_file.writeFresh(TavRecordFormat::header(), content, lines, keep, &told)) {
         // In its place now.
     } else if (ours && m_file.openAt(content, reader.cutShortAt())) {
         // Not written anew (a full disk): the record as it was still says the same, and takes more after its end.

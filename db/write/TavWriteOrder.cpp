@@ -78,13 +78,13 @@ TavWriteOrder::Entry* TavWriteOrder::find(quint64 id)
 
 void TavWriteOrder::recordAgain()
 {
-    TavRecordedWrite read;
-    while (m_replay.take(&read)) {
+    for (const TavWrite& write : m_replay.writes()) {
         Entry entry;
         entry.id = m_nextId++;
-        entry.write = read.write;
+        entry.write = write;
         m_front.append(entry);
     }
+    m_replay = TavReplay();
     for (QList<Entry>* list : { &m_front, &m_waiting, &m_inFlight }) {
         for (Entry& entry : *list) {
             entry.seqs.clear();
@@ -107,14 +107,6 @@ TavReplay TavWriteOrder::split(int most, QList<Entry>* into)
         into->append(entry);
     }
     return unread;
-}
-
-QList<TavWrite> TavWriteOrder::read(const TavReplay& unread)
-{
-    QList<TavWrite> writes;
-    for (const TavRecordedWrite& recorded : unread.writes())
-        writes.append(recorded.write);
-    return writes;
 }
 
 bool TavWriteOrder::fill(QList<Entry>* list, QList<TavWrite> read)

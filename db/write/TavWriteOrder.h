@@ -44,11 +44,11 @@ public:
     void recordAgain();
 
     // The next writes, most of them at most, up to the first one not recorded yet or still being read, into the
-    // try under way. Those of the replay come unread: read() reads them, outside the lock, and fill() puts them in.
+    // try under way. Those of the replay come unread: TavReplay::writes() reads them, outside the lock, and fill()
+    // puts them in.
     TavReplay takeBatch(int most);
     // The next of the replay, at most most, into the front unread; empty when there are none.
     TavReplay readAhead(int most);
-    static QList<TavWrite> read(const TavReplay& unread);
     // True when one of them is due for recording (the record lost its entries meanwhile).
     bool fillFront(const QList<TavWrite>& read) { return fill(&m_front, read); }
     bool fillInFlight(const QList<TavWrite>& read) { return fill(&m_inFlight, read); }

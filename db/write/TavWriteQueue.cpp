@@ -190,7 +190,7 @@ void TavWriteQueue::readAhead()
         if (!m_readingAhead)
             return;
     }
-    const QList<TavWrite> writes = TavWriteOrder::read(unread);
+    const QList<TavWrite> writes = unread.writes();
     QMutexLocker locker(&m_mutex);
     m_readingAhead = false;
     // The record lost its entries while they were read: they are recorded again, as the rest.
@@ -215,7 +215,7 @@ QList<TavWriteQueue::Entry> TavWriteQueue::takeBatch()
             return m_order.inFlight();
     }
     // Read from their entries outside the lock: the interface thread hands writes over meanwhile.
-    const QList<TavWrite> writes = TavWriteOrder::read(unread);
+    const QList<TavWrite> writes = unread.writes();
     QMutexLocker locker(&m_mutex);
     if (m_order.fillInFlight(writes))
         changed(&m_ahead);
