@@ -76,6 +76,33 @@ bool findStored(QSqlDatabase db, const SignInfoRow& row, const QMap<QString, QSt
     return signIns().find(db, groupOf(row), signatureOf(row, signedStudents), load, stored);
 }
 
+// The row and the students of the write, within the bounds of the sign-in screen; false, with problem saying why,
+// when they do not fit.
+bool read(const TavWrite& write, SignInfoRow* row, QMap<QString, QString>* signedStudents, QString* problem)
+{
+    TavWriteData data(write.data);
+    row->localRecordID = write.localRecordID;
+    row->startTime = data.time("startTime");
+    row->endTime = data.time("endTime");
+    row->createDate = data.time("createDate");
+    data.requireOrder(row->startTime, row->endTime);
+    row->stationSn = data.text("stationSn", TavWriteData::kMaxShortText);
+    const QJsonArray students = data.list("students", TavWriteData::kMaxStudents);
+    for (int i = 0; data.ok() && i < students.size(); ++i) {
+        data.require(students.at(i).isObject(), QStringLiteral("students: not a list of students"));
+        TavWriteData student(students.at(i).toObject());
+        const QString dovaneID = student.id("dovaneID");
+        const QString time = student.time("time");
+        // Signed in while it ran, or earlier in the lesson: never after it ended.
+        student.requireWithin(QStringLiteral("a sign-in"), time, QString(), row->endTime);
+        data.require(student.ok(), QStringLiteral("students: ") + student.problem());
+        data.require(!signedStudents->contains(dovaneID),
+                     QStringLiteral("students: ") + dovaneID.left(64) + QStringLiteral(" twice"));
+        signedStudents->insert(dovaneID, time);
+    }
+    return data.fits(problem);
+}
+
 bool check(const TavWrite& write, QString* problem)
 {
     SignInfoRow row;
@@ -129,31 +156,6 @@ TavWrite make(const SignInfoRow& row, const QMap<QString, QString>& signedStuden
                    { QStringLiteral("stationSn"), row.stationSn },
                    { QStringLiteral("students"), students } };
     return write;
-}
-
-bool read(const TavWrite& write, SignInfoRow* row, QMap<QString, QString>* signedStudents, QString* problem)
-{
-    TavWriteData data(write.data);
-    row->localRecordID = write.localRecordID;
-    row->startTime = data.time("startTime");
-    row->endTime = data.time("endTime");
-    row->createDate = data.time("createDate");
-    data.requireOrder(row->startTime, row->endTime);
-    row->stationSn = data.text("stationSn", TavWriteData::kMaxShortText);
-    const QJsonArray students = data.list("students", TavWriteData::kMaxStudents);
-    for (int i = 0; data.ok() && i < students.size(); ++i) {
-        data.require(students.at(i).isObject(), QStringLiteral("students: not a list of students"));
-        TavWriteData student(students.at(i).toObject());
-        const QString dovaneID = student.id("dovaneID");
-        const QString time = student.time("time");
-        // Signed in while it ran, or earlier in the lesson: never after it ended.
-        student.requireWithin(QStringLiteral("a sign-in"), time, QString(), row->endTime);
-        data.require(student.ok(), QStringLiteral("students: ") + student.problem());
-        data.require(!signedStudents->contains(dovaneID),
-                     QStringLiteral("students: ") + dovaneID.left(64) + QStringLiteral(" twice"));
-        signedStudents->insert(dovaneID, time);
-    }
-    return data.fits(problem);
 }
 
 } // namespace TavSignInWrite
