@@ -3,7 +3,6 @@
 #include "Singleton.h"
 #include "TavRecordFormat.h"
 #include "TavSideRecordReader.h"
-#include "TavWriteKinds.h"
 
 #include <QMutexLocker>
 #include <QPair>
@@ -94,7 +93,7 @@ bool TavSideRecord::add(const QList<TavWrite>& writes, QList<quint64>* seqs)
     for (int i = 0; i < writes.size(); ++i) {
         const QByteArray line = TavRecordFormat::entryLine(writes.at(i), m_nextSeq + quint64(i));
         // An entry the next start would set aside unread is no safer in the record than in memory.
-        if (line.size() - 1 > TavWriteKinds::of(writes.at(i).kind).maxLineBytes) {
+        if (!TavRecordFormat::fitsItsKind(writes.at(i).kind, line.size() - 1)) {
             qWarning() << "****the record of pending writes takes no entry of" << line.size() << "bytes";
             return false;
         }
