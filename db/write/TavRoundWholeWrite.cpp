@@ -99,7 +99,6 @@ bool check(const TavWrite& write, QString* problem)
 {
     TavWriteData data(write.data);
     TavRoundData::readWhole(data, write.localRecordID);
-    data.require(write.round == -1, QStringLiteral("a round kept whole with an id"));
     return data.fits(problem);
 }
 
