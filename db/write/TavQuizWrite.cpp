@@ -142,10 +142,7 @@ TavWrite make(const QuizRows& rows, const QString& lessonUUID)
                                       { QStringLiteral("useTime"), student.row.useTime },
                                       { QStringLiteral("answers"), answers } });
     }
-    TavWrite write;
-    write.kind = TavWrite::Quiz;
-    write.localRecordID = rows.quiz.localRecordID;
-    write.lessonUUID = lessonUUID;
+    TavWrite write = TavWrite::tied(TavWrite::Quiz, rows.quiz.localRecordID, lessonUUID);
     write.data = { { QStringLiteral("startTime"), rows.quiz.startTime },
                    { QStringLiteral("endTime"), rows.quiz.endTime },
                    { QStringLiteral("paperID"), rows.quiz.paperID },

@@ -52,11 +52,7 @@ TavWrite TavReplay::outline(int i) const
 
 TavWrite TavReplay::outlineOf(const Entry& entry) const
 {
-    TavWrite write;
-    write.kind = entry.kind;
-    write.localRecordID = entry.localRecordID;
-    write.lessonUUID = m_uuids.value(entry.uuid);
-    write.round = entry.round;
+    TavWrite write = TavWrite::tied(entry.kind, entry.localRecordID, m_uuids.value(entry.uuid), entry.round);
     write.maybeWritten = true;
     return write;
 }

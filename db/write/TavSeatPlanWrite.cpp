@@ -108,10 +108,7 @@ TavWrite make(int classID, int rows, int cols, const QMap<QString, SeatPos>& sea
         list.append(QJsonObject { { QStringLiteral("dovaneID"), it.key() },
                                   { QStringLiteral("row"), it.value().row },
                                   { QStringLiteral("col"), it.value().col } });
-    TavWrite write;
-    write.kind = TavWrite::SeatPlan;
-    write.localRecordID = localRecordID;
-    write.lessonUUID = lessonUUID;
+    TavWrite write = TavWrite::tied(TavWrite::SeatPlan, localRecordID, lessonUUID);
     write.data = { { QStringLiteral("classID"), classID },
                    { QStringLiteral("rows"), rows },
                    { QStringLiteral("cols"), cols },

@@ -145,10 +145,7 @@ TavWrite make(const SignInfoRow& row, const QMap<QString, QString>& signedStuden
     for (auto it = signedStudents.cbegin(); it != signedStudents.cend(); ++it)
         students.append(
             QJsonObject { { QStringLiteral("dovaneID"), it.key() }, { QStringLiteral("time"), it.value() } });
-    TavWrite write;
-    write.kind = TavWrite::SignIn;
-    write.localRecordID = row.localRecordID;
-    write.lessonUUID = lessonUUID;
+    TavWrite write = TavWrite::tied(TavWrite::SignIn, row.localRecordID, lessonUUID);
     write.data = { { QStringLiteral("startTime"), row.startTime },
                    { QStringLiteral("endTime"), row.endTime },
                    { QStringLiteral("createDate"), row.createDate },
