@@ -34,8 +34,23 @@ StatementCache* cacheOf(const QSqlDatabase& db)
     return g_caches.value(db.connectionName(), nullptr);
 }
 
-// The fields of text when it is a time exactly as the table classes write it, on a real calendar day.
-bool splitWrittenTime(QStringView text, TavStatement::WrittenTime* t)
+QDate dateOf(const TavStatement::WrittenTime& t)
+{
+    return QDate(t.year, t.month, t.day);
+}
+
+// True when text is a written time that QDateTime::fromString() with kTimeFormat would read back unchanged: one
+// that also exists in the local time zone (not in a daylight-saving gap). That parser looks the time zone up
+// several times per call, which made reading a quiz's answers slow; this costs one look-up.
+bool isWrittenTime(const QString& text)
+{
+    TavStatement::WrittenTime t;
+    return TavStatement::splitWrittenTime(text, &t)
+        && QDateTime(dateOf(t), QTime(t.hour, t.minute, t.second)).isValid();
+}
+} // namespace
+
+bool TavStatement::splitWrittenTime(QStringView text, WrittenTime* t)
 {
     // "yyyy-MM-dd HH:mm:ss": the separators, then every other place a digit.
     if (text.size() != 19 || text[4] != u'-' || text[7] != u'-' || text[10] != u' ' || text[13] != u':'
@@ -51,21 +66,6 @@ bool splitWrittenTime(QStringView text, TavStatement::WrittenTime* t)
     *t = { two(0) * 100 + two(2), two(5), two(8), two(11), two(14), two(17) };
     return digits && QDate::isValid(t->year, t->month, t->day) && QTime::isValid(t->hour, t->minute, t->second);
 }
-
-QDate dateOf(const TavStatement::WrittenTime& t)
-{
-    return QDate(t.year, t.month, t.day);
-}
-
-// True when text is a written time that QDateTime::fromString() with kTimeFormat would read back unchanged: one
-// that also exists in the local time zone (not in a daylight-saving gap). That parser looks the time zone up
-// several times per call, which made reading a quiz's answers slow; this costs one look-up.
-bool isWrittenTime(const QString& text)
-{
-    TavStatement::WrittenTime t;
-    return splitWrittenTime(text, &t) && QDateTime(dateOf(t), QTime(t.hour, t.minute, t.second)).isValid();
-}
-} // namespace
 
 TavStatement::TavStatement(const QSqlDatabase& db, const QString& sql)
     : m_db(db)

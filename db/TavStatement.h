@@ -86,6 +86,9 @@ public:
     {
         int year, month, day, hour, minute, second;
     };
+    // The fields of text when it is a time exactly as the table classes write it, on a real calendar day; whether
+    // the local clock ever showed it is not asked.
+    static bool splitWrittenTime(QStringView text, WrittenTime* time);
 
     // readTime for the rows of one result. Each parse costs a time-zone lookup, and the thousands of answer
     // rows of a quiz share a few hundred times within a few minutes: every text is read once, and the zone

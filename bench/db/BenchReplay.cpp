@@ -14,10 +14,10 @@
 
 #include "BenchSupport.h"
 #include "BenchVerdict.h"
+#include "DbTestSupport.h"
 #include "OwnFolder.h"
 #include "PeakMemory.h"
 #include "TAVDatabase.h"
-#include "TAV_ClassRecord.h"
 #include "TavRecordFormat.h"
 #include "TavRoundWrites.h"
 #include "TavSideRecord.h"
@@ -29,8 +29,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
-#include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QThread>
 #include <QUuid>
 
@@ -51,11 +49,7 @@ const double kBeyondSizeGoalMiB = 8;
 // A replay that has not ended by then is given up, and its figure fails.
 const qint64 kGiveUpMs = 120000;
 
-struct Lesson
-{
-    int id = -1;
-    QString uuid;
-};
+using Lesson = DbTestSupport::OpenedLesson;
 
 QString timeAt(qint64 seconds)
 {
@@ -66,16 +60,8 @@ QString timeAt(qint64 seconds)
 
 qint64 countOf(const QString& sql)
 {
-    qint64 count = -1;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "bench-count");
-        db.setDatabaseName(TAVDatabase::databasePath());
-        QSqlQuery query(db);
-        if (db.open() && query.exec(sql) && query.next())
-            count = query.value(0).toLongLong();
-    }
-    QSqlDatabase::removeDatabase("bench-count");
-    return count;
+    const QVariant count = DbTestSupport::committedValue(sql);
+    return count.isValid() ? count.toLongLong() : -1;
 }
 
 // Nothing runs on the file, and the record beside it is no longer the run's: the next opening is a start.
@@ -88,25 +74,12 @@ void stop()
 // A database file with two lessons open, no record beside it, nothing running on it.
 QList<Lesson> freshFile()
 {
-    TavWriteBehind::getInstance()->finish();
-    TAVDatabase* database = TAVDatabase::getInstance();
-    database->closeLocalDb();
-    QFile::remove(TAVDatabase::databasePath());
-    QFile::remove(TavSideRecord::path());
+    DbTestSupport::endWrites();
     QList<Lesson> lessons;
-    if (!database->createDb() || !database->openLocalDb() || !database->waitForFileCheck())
+    if (!DbTestSupport::freshDatabase())
         return lessons;
-    for (int i = 0; i < 2; ++i) {
-        QSqlDatabase db = database->getDbCon();
-        ClassRecordRow row;
-        row.classID = 101 + i;
-        row.subjectID = 1;
-        const int id = TAV_ClassRecord::getInstance()->insertClassRecord(db, row);
-        ClassRecordRow stored;
-        TAV_ClassRecord::getInstance()->selectByRecord(db, id, &stored);
-        database->closeDbCon(db);
-        lessons.append({ id, stored.UUID });
-    }
+    for (int i = 0; i < 2; ++i)
+        lessons.append(DbTestSupport::openLessonOf(101 + i));
     stop();
     return lessons;
 }

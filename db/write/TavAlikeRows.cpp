@@ -3,6 +3,7 @@
 #include "TavStatement.h"
 
 #include <QCryptographicHash>
+#include <QMap>
 
 #include <algorithm>
 
@@ -24,6 +25,28 @@ QByteArray TavAlikeRows::signature(const QByteArray& group, QStringList members)
         hash.addData(bytes);
     }
     return hash.result();
+}
+
+bool TavAlikeRows::load(TavStatement& st, const QByteArray& group, const Member& member,
+                        QHash<int, QByteArray>* signatures)
+{
+    // However many rows alike, the driver keeps none of them.
+    st.setForwardOnly();
+    if (!st.exec())
+        return false;
+    QHash<int, QMap<QString, QString>> members;
+    QSqlQuery& read = st.query();
+    while (read.next()) {
+        QMap<QString, QString>& of = members[read.value(0).toInt()];
+        if (!read.value(1).isNull())
+            of.insert(read.value(1).toString(), member(read));
+    }
+    // A read that broke off gives no group: a row missing from it would be written again.
+    if (read.lastError().isValid())
+        return false;
+    for (auto it = members.cbegin(); it != members.cend(); ++it)
+        signatures->insert(it.key(), signature(group, it.value().values()));
+    return true;
 }
 
 bool TavAlikeRows::ready(QSqlDatabase db) const

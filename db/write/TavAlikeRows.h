@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QHash>
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QString>
 #include <QStringList>
 
@@ -39,6 +40,13 @@ public:
 
     // Gives the signature of each row of a group (by id), as the file holds them; false when it cannot be read.
     using Loader = std::function<bool(QHash<int, QByteArray>* signatures)>;
+    // A member of a row, made from the read at that row.
+    using Member = std::function<QString(const QSqlQuery& read)>;
+    // What a Loader gives, from one read, bound and not run yet: each of its rows gives a row's id, then the key of
+    // one of its members (NULL for a row without members), of which member() makes the member; a later member of a
+    // row under the same key takes the place of the earlier.
+    static bool load(TavStatement& st, const QByteArray& group, const Member& member,
+                     QHash<int, QByteArray>* signatures);
     // The first row alike to signature that no token has taken: -1 when none. The group is asked of the file the
     // first time only. False when a statement failed.
     bool find(QSqlDatabase db, const QByteArray& group, const QByteArray& signature, const Loader& load, int* id) const;

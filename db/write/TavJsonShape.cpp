@@ -46,14 +46,13 @@ bool TavJsonShape::value(int depth)
     if (m_at == m_end)
         return fail("cut short");
     ++m_values;
-    bool plain = false;
     switch (*m_at) {
     case '{':
         return object(depth + 1);
     case '[':
         return array(depth + 1);
     case '"':
-        return string(&plain);
+        return string();
     case 't':
         return word("true");
     case 'f':
@@ -155,9 +154,8 @@ bool TavJsonShape::array(int depth)
     }
 }
 
-bool TavJsonShape::string(bool* plain)
+bool TavJsonShape::string()
 {
-    *plain = true;
     ++m_at; // "
     while (m_at != m_end) {
         const unsigned char c = static_cast<unsigned char>(*m_at++);
@@ -167,7 +165,6 @@ bool TavJsonShape::string(bool* plain)
             return fail("a control character in a text");
         if (c != '\\')
             continue;
-        *plain = false;
         if (m_at == m_end)
             break;
         const char escaped = *m_at++;

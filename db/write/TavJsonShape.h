@@ -30,8 +30,8 @@ private:
     bool value(int depth);
     bool object(int depth);
     bool array(int depth);
-    // A string; plain: it has no escapes. At its end the closing quote is read.
-    bool string(bool* plain);
+    // A string; at its end the closing quote is read.
+    bool string();
     bool number();
     bool word(const char* literal);
     void skipSpace();

@@ -44,10 +44,7 @@ const TavWriteKind kind = { TavWrite::LessonEnd, "lessonEnd", false, false, fals
 
 TavWrite make(int localRecordID, const QString& lessonUUID, const QString& name, const QString& endTime)
 {
-    TavWrite write;
-    write.kind = TavWrite::LessonEnd;
-    write.localRecordID = localRecordID;
-    write.lessonUUID = lessonUUID;
+    TavWrite write = TavWrite::tied(TavWrite::LessonEnd, localRecordID, lessonUUID);
     write.data = { { QStringLiteral("name"), name }, { QStringLiteral("endTime"), endTime } };
     write.key = QStringLiteral("lessonEnd/") + QString::number(localRecordID);
     return write;

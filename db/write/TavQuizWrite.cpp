@@ -76,7 +76,8 @@ QuizRows::Student readStudent(TavWriteData& data, const QString& end, qint64 use
     return student;
 }
 
-bool readRows(const TavWrite& write, QuizRows* rows, QString* problem)
+// The rows of the write, within the bounds of a quiz; false, with problem saying why, when they do not fit.
+bool read(const TavWrite& write, QuizRows* rows, QString* problem)
 {
     TavWriteData data(write.data);
     rows->quiz.localRecordID = write.localRecordID;
@@ -106,13 +107,13 @@ bool readRows(const TavWrite& write, QuizRows* rows, QString* problem)
 bool check(const TavWrite& write, QString* problem)
 {
     QuizRows rows;
-    return readRows(write, &rows, problem);
+    return read(write, &rows, problem);
 }
 
 TavWriteOutcome apply(QSqlDatabase db, const TavWrite& write)
 {
     QuizRows rows;
-    if (!readRows(write, &rows, nullptr))
+    if (!read(write, &rows, nullptr))
         return TavWriteOutcome::Malformed;
     // Its rows go in together: the quiz's row in the file means all of them are.
     const int same = write.maybeWritten ? TAV_ExamInfo::getInstance()->selectSame(db, rows.quiz) : 0;
@@ -141,20 +142,12 @@ TavWrite make(const QuizRows& rows, const QString& lessonUUID)
                                       { QStringLiteral("useTime"), student.row.useTime },
                                       { QStringLiteral("answers"), answers } });
     }
-    TavWrite write;
-    write.kind = TavWrite::Quiz;
-    write.localRecordID = rows.quiz.localRecordID;
-    write.lessonUUID = lessonUUID;
+    TavWrite write = TavWrite::tied(TavWrite::Quiz, rows.quiz.localRecordID, lessonUUID);
     write.data = { { QStringLiteral("startTime"), rows.quiz.startTime },
                    { QStringLiteral("endTime"), rows.quiz.endTime },
                    { QStringLiteral("paperID"), rows.quiz.paperID },
                    { QStringLiteral("students"), students } };
     return write;
-}
-
-bool read(const TavWrite& write, QuizRows* rows, QString* problem)
-{
-    return readRows(write, rows, problem);
 }
 
 } // namespace TavQuizWrite

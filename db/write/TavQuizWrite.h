@@ -4,7 +4,6 @@
 #include "TavWrite.h"
 #include "TavWriteKind.h"
 
-#include <QSqlDatabase>
 #include <QString>
 
 // A quiz that has ended: its row, and every student's time, answers and answer histories. The file holds it once:
@@ -17,7 +16,5 @@ extern const TavWriteKind kind;
 
 // rows.quiz.localRecordID is the lesson; the ids of the rows are not taken.
 TavWrite make(const QuizRows& rows, const QString& lessonUUID);
-// The rows of the write, within the bounds of a quiz; false, with problem saying why, when they do not fit.
-bool read(const TavWrite& write, QuizRows* rows, QString* problem);
 
 } // namespace TavQuizWrite

@@ -147,6 +147,11 @@ QByteArray TavRecordFormat::entryLine(const TavWrite& write, quint64 seq)
     return lineOf(object);
 }
 
+bool TavRecordFormat::fitsItsKind(TavWrite::Kind kind, int size)
+{
+    return size <= TavWriteKinds::of(kind).maxLineBytes;
+}
+
 QByteArray TavRecordFormat::settleLine(const QList<quint64>& seqs)
 {
     QJsonArray settled;
@@ -194,7 +199,7 @@ TavRecordFormat::Line TavRecordFormat::read(const char* text, int size, bool las
         line.problem = problem;
         return line;
     };
-    if (size > kMaxLineBytes)
+    if (size > TavWriteKinds::longestLine())
         return damaged(QStringLiteral("a line too long to be an entry"));
     const char* json = text + kChecksumLength + 1;
     const int jsonSize = size - kChecksumLength - 1;
@@ -212,7 +217,7 @@ TavRecordFormat::Line TavRecordFormat::read(const char* text, int size, bool las
         line.problem = QStringLiteral("not an entry: ") + shape.problem();
     else if (!kind)
         line.problem = QStringLiteral("no kind of write");
-    else if (size > kind->maxLineBytes)
+    else if (!fitsItsKind(kind->kind, size))
         line.problem = QStringLiteral("longer than an entry of its kind");
     else if (shape.values() > jsonSize / kLeastBytesPerValue + 16
              || shape.containers() > jsonSize / kLeastBytesPerContainer + 16)

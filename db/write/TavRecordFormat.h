@@ -5,7 +5,6 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
-#include <QVector>
 
 #include <functional>
 
@@ -29,8 +28,9 @@ public:
     static QByteArray entryLine(const TavWrite& write, quint64 seq);
     static QByteArray settleLine(const QList<quint64>& seqs);
 
-    // No line of the record is longer (the longest a quiz's entry may be).
-    static constexpr int kMaxLineBytes = 4 * 1024 * 1024;
+    // Whether an entry line of the kind, size bytes long without its '\n', is no longer than the kind's entries are
+    // (TavWriteKind::maxLineBytes): a longer one is set aside unread.
+    static bool fitsItsKind(TavWrite::Kind kind, int size);
 
     struct Line
     {

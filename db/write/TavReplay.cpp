@@ -11,31 +11,18 @@ TavReplay::TavReplay(const QByteArray& text, const QVector<Entry>& entries, cons
 {
 }
 
-TavRecordedWrite TavReplay::read(const Entry& entry) const
+TavWrite TavReplay::read(const Entry& entry) const
 {
-    TavRecordedWrite recorded;
     const TavRecordFormat::Line line = TavRecordFormat::readAgain(m_text.constData() + entry.at, entry.size);
-    if (line.type == TavRecordFormat::Line::Entry) {
-        recorded.write = line.write;
-        // The reader took it only once its kind had found it sound.
-        recorded.write.dataChecked = true;
-    } else {
+    if (line.type != TavRecordFormat::Line::Entry) {
         // It was read whole before; one that reads otherwise now goes to the writer without data, which sets it
         // aside as a write that does not fit its kind.
-        recorded.write = outlineOf(entry);
+        return outlineOf(entry);
     }
-    recorded.seqs = { entry.seq };
-    return recorded;
-}
-
-bool TavReplay::take(TavRecordedWrite* write)
-{
-    if (isEmpty())
-        return false;
-    *write = read(m_entries.at(m_next++));
-    if (isEmpty())
-        *this = TavReplay(); // nothing more is read from the text
-    return true;
+    TavWrite write = line.write;
+    // The reader took it only once its kind had found it sound.
+    write.dataChecked = true;
+    return write;
 }
 
 TavReplay TavReplay::split(int n)
@@ -65,19 +52,15 @@ TavWrite TavReplay::outline(int i) const
 
 TavWrite TavReplay::outlineOf(const Entry& entry) const
 {
-    TavWrite write;
-    write.kind = entry.kind;
-    write.localRecordID = entry.localRecordID;
-    write.lessonUUID = m_uuids.value(entry.uuid);
-    write.round = entry.round;
+    TavWrite write = TavWrite::tied(entry.kind, entry.localRecordID, m_uuids.value(entry.uuid), entry.round);
     write.maybeWritten = true;
     return write;
 }
 
-QList<TavRecordedWrite> TavReplay::writes() const
+QList<TavWrite> TavReplay::writes() const
 {
-    QVector<TavRecordedWrite> writes(size());
-    TavRecordedWrite* read = writes.data();
+    QVector<TavWrite> writes(size());
+    TavWrite* read = writes.data();
     TavSpread::forEach(size(), [this, read](int i) { read[i] = this->read(m_entries.at(m_next + i)); });
     return writes.toList();
 }

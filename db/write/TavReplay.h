@@ -4,15 +4,9 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QPair>
 #include <QStringList>
 #include <QVector>
-
-// A write as the side record holds it: the write, and its entries there not yet settled, the newest last.
-struct TavRecordedWrite
-{
-    TavWrite write;
-    QList<quint64> seqs;
-};
 
 // The writes a start reads back from the side record, oldest first, each read from its entry only when it is
 // taken: however many the record holds, what is kept of them until then is the record's text and a few numbers
@@ -39,8 +33,6 @@ public:
     // Not taken yet.
     int size() const { return m_end - m_next; }
     bool isEmpty() const { return size() == 0; }
-    // The next write, read from its entry; false when none is left.
-    bool take(TavRecordedWrite* write);
     // The most text of entries split off at once: a few entries as long as a quiz's may be.
     static constexpr qint64 kMostBytes = 8 * 1024 * 1024;
 
@@ -49,13 +41,15 @@ public:
     TavReplay split(int n);
     // The newest seq of the write i places after the next.
     quint64 seqAt(int i) const { return m_entries.at(m_next + i).seq; }
+    // Where its entry line lies in the text: its start and its length without the '\n'.
+    QPair<int, int> lineAt(int i) const { return { m_entries.at(m_next + i).at, m_entries.at(m_next + i).size }; }
     // The write i places after the next as far as it is known unread: its kind, lesson, UUID and round, no data.
     TavWrite outline(int i) const;
     // Every write not taken yet, read (spread over a few cores).
-    QList<TavRecordedWrite> writes() const;
+    QList<TavWrite> writes() const;
 
 private:
-    TavRecordedWrite read(const Entry& entry) const;
+    TavWrite read(const Entry& entry) const;
     TavWrite outlineOf(const Entry& entry) const;
 
     QByteArray m_text;

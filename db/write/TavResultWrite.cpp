@@ -1,7 +1,6 @@
 #include "TavResultWrite.h"
 
 #include "TavRoundData.h"
-#include "TavWriteKinds.h"
 
 namespace TavResultWrite {
 
@@ -25,9 +24,7 @@ TavWriteOutcome apply(QSqlDatabase db, const TavWrite& write)
     if (!TavRoundData::readStored(db, write.round, &round))
         return TavWriteOutcome::Failed;
     data.requireWithin(QStringLiteral("an answer"), row.createDate, round.startTime, QString());
-    if (!data.ok())
-        TavWriteKinds::logMisfit(write, data.problem());
-    if (!data.ok() || !TavRoundData::ofItsLesson(write, round))
+    if (!TavRoundData::fitsStored(write, data, round))
         return TavWriteOutcome::Malformed;
     // Read back after a kill, an ended round holds it already: it went in before the round's end. A round the file
     // does not hold (sent and deleted with its lesson) takes nothing.

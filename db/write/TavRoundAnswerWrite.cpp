@@ -32,26 +32,24 @@ TavWriteOutcome apply(QSqlDatabase db, const TavWrite& write)
 {
     TavWriteData data(write.data);
     const QString answer = data.text("answer", TavWriteData::kMaxShortText);
-    if (write.round != -1) {
-        TavRoundData::Stored round;
-        if (!data.ok())
-            return TavWriteOutcome::Malformed;
-        if (!TavRoundData::readStored(db, write.round, &round))
-            return TavWriteOutcome::Failed;
-        if (!TavRoundData::ofItsLesson(write, round))
-            return TavWriteOutcome::Malformed;
-        return TAV_InteractInfo::getInstance()->setAnswer(db, write.round, answer) ? TavWriteOutcome::Written
-                                                                                   : TavWriteOutcome::Failed;
-    }
+    int round = write.round;
     QString token;
-    const InteractInfoRow start = TavRoundData::readStart(data, write.localRecordID, &token);
-    int round = -1;
+    const InteractInfoRow start
+        = round == -1 ? TavRoundData::readStart(data, write.localRecordID, &token) : InteractInfoRow();
     if (!data.ok())
         return TavWriteOutcome::Malformed;
-    if (!wholeRound(db, start, token, &round))
-        return TavWriteOutcome::Failed;
-    if (round == -1)
-        return TavWriteOutcome::Written; // sent and deleted with its lesson: nothing to mark
+    if (round != -1) {
+        TavRoundData::Stored stored;
+        if (!TavRoundData::readStored(db, round, &stored))
+            return TavWriteOutcome::Failed;
+        if (!TavRoundData::fitsStored(write, data, stored))
+            return TavWriteOutcome::Malformed;
+    } else {
+        if (!wholeRound(db, start, token, &round))
+            return TavWriteOutcome::Failed;
+        if (round == -1)
+            return TavWriteOutcome::Written; // sent and deleted with its lesson: nothing to mark
+    }
     return TAV_InteractInfo::getInstance()->setAnswer(db, round, answer) ? TavWriteOutcome::Written
                                                                          : TavWriteOutcome::Failed;
 }

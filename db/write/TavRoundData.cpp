@@ -111,8 +111,12 @@ bool readStored(QSqlDatabase db, int round, Stored* stored)
     return true;
 }
 
-bool ofItsLesson(const TavWrite& write, const Stored& stored)
+bool fitsStored(const TavWrite& write, const TavWriteData& data, const Stored& stored)
 {
+    if (!data.ok()) {
+        TavWriteKinds::logMisfit(write, data.problem());
+        return false;
+    }
     if (!stored.found || stored.localRecordID == write.localRecordID)
         return true;
     TavWriteKinds::logMisfit(write, QStringLiteral("its round is one of lesson %1").arg(stored.localRecordID));

@@ -45,8 +45,9 @@ struct Stored
 };
 // False when the row cannot be read.
 bool readStored(QSqlDatabase db, int round, Stored* stored);
-// Whether the round in the file is one of the write's own lesson; a round of another lesson is logged.
-bool ofItsLesson(const TavWrite& write, const Stored& stored);
+// Whether the write's data, read against its round's row in the file, fits, and the round is one of the write's own
+// lesson; what does not is logged.
+bool fitsStored(const TavWrite& write, const TavWriteData& data, const Stored& stored);
 
 // The student's answer into the round while it is open. A result of a round that has ended is not kept: the round
 // went up, or goes up, without it (quiet: without a word in the log). False when a statement failed.

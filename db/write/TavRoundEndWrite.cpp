@@ -2,7 +2,6 @@
 
 #include "TAV_InteractInfo.h"
 #include "TavRoundData.h"
-#include "TavWriteKinds.h"
 
 namespace TavRoundEndWrite {
 
@@ -29,9 +28,7 @@ TavWriteOutcome apply(QSqlDatabase db, const TavWrite& write)
     // Its answers came between the round's start and its end.
     data.requireOrder(round.startTime, endTime);
     const QList<StuResultRow> rows = TavRoundData::readResults(data, write.round, round.startTime, endTime);
-    if (!data.ok())
-        TavWriteKinds::logMisfit(write, data.problem());
-    if (!data.ok() || !TavRoundData::ofItsLesson(write, round))
+    if (!TavRoundData::fitsStored(write, data, round))
         return TavWriteOutcome::Malformed;
     if (write.maybeWritten && round.ended)
         return TavWriteOutcome::Written;

@@ -63,21 +63,8 @@ bool loadAlike(QSqlDatabase db, const InteractInfoRow& row, QHash<int, QByteArra
                                    "TAV_StuResult r on r.interactID = i.interactID where i.localRecordID = ? and "
                                    "i.answerType = ? and i.startTime = ? and i.createDate = ? and i.endTime = ?"));
     bindAlike(st, row);
-    st.setForwardOnly();
-    if (!st.exec())
-        return false;
-    const QByteArray group = groupOf(row);
-    QHash<int, QStringList> students;
-    while (st.query().next()) {
-        QStringList& of = students[st.query().value(0).toInt()];
-        if (!st.query().value(1).isNull())
-            of.append(st.query().value(1).toString());
-    }
-    if (st.query().lastError().isValid())
-        return false;
-    for (auto it = students.cbegin(); it != students.cend(); ++it)
-        signatures->insert(it.key(), TavAlikeRows::signature(group, it.value()));
-    return true;
+    const auto student = [](const QSqlQuery& read) { return read.value(1).toString(); };
+    return TavAlikeRows::load(st, groupOf(row), student, signatures);
 }
 
 // The round in the file already: taken by its token before, or alike and not taken.
@@ -99,7 +86,6 @@ bool check(const TavWrite& write, QString* problem)
 {
     TavWriteData data(write.data);
     TavRoundData::readWhole(data, write.localRecordID);
-    data.require(write.round == -1, QStringLiteral("a round kept whole with an id"));
     return data.fits(problem);
 }
 

@@ -4,23 +4,9 @@
 
 namespace TavRoundWrites {
 
-namespace {
-
-TavWrite tied(TavWrite::Kind kind, int localRecordID, const QString& lessonUUID, int round)
-{
-    TavWrite write;
-    write.kind = kind;
-    write.localRecordID = localRecordID;
-    write.lessonUUID = lessonUUID;
-    write.round = round;
-    return write;
-}
-
-} // namespace
-
 TavWrite result(const StuResultRow& row, int localRecordID, const QString& lessonUUID)
 {
-    TavWrite write = tied(TavWrite::Result, localRecordID, lessonUUID, row.interactID);
+    TavWrite write = TavWrite::tied(TavWrite::Result, localRecordID, lessonUUID, row.interactID);
     write.data = TavRoundData::resultData(row);
     write.key = QString::number(row.interactID) + QLatin1Char('/') + row.dovaneID;
     return write;
@@ -29,7 +15,7 @@ TavWrite result(const StuResultRow& row, int localRecordID, const QString& lesso
 TavWrite roundEnd(int interactID, const QList<StuResultRow>& results, const QString& endTime, int localRecordID,
                   const QString& lessonUUID)
 {
-    TavWrite write = tied(TavWrite::RoundEnd, localRecordID, lessonUUID, interactID);
+    TavWrite write = TavWrite::tied(TavWrite::RoundEnd, localRecordID, lessonUUID, interactID);
     write.data
         = { { QStringLiteral("endTime"), endTime }, { QStringLiteral("results"), TavRoundData::resultList(results) } };
     return write;
@@ -37,7 +23,7 @@ TavWrite roundEnd(int interactID, const QList<StuResultRow>& results, const QStr
 
 TavWrite roundAnswer(int interactID, const QString& answer, int localRecordID, const QString& lessonUUID)
 {
-    TavWrite write = tied(TavWrite::RoundAnswer, localRecordID, lessonUUID, interactID);
+    TavWrite write = TavWrite::tied(TavWrite::RoundAnswer, localRecordID, lessonUUID, interactID);
     write.data = { { QStringLiteral("answer"), answer } };
     // The teacher's last mark counts, also when an earlier one comes back from the side record.
     write.key = QStringLiteral("answer/") + QString::number(interactID);
@@ -47,7 +33,7 @@ TavWrite roundAnswer(int interactID, const QString& answer, int localRecordID, c
 TavWrite roundWhole(const InteractInfoRow& row, const QList<StuResultRow>& results, const QString& lessonUUID,
                     const QString& token)
 {
-    TavWrite write = tied(TavWrite::RoundWhole, row.localRecordID, lessonUUID, -1);
+    TavWrite write = TavWrite::tied(TavWrite::RoundWhole, row.localRecordID, lessonUUID);
     write.data = TavRoundData::startData(row, token);
     write.data.insert(QStringLiteral("endTime"), row.endTime);
     write.data.insert(QStringLiteral("answer"), row.answer);
@@ -59,7 +45,7 @@ TavWrite roundWhole(const InteractInfoRow& row, const QList<StuResultRow>& resul
 TavWrite roundWholeAnswer(const InteractInfoRow& row, const QString& answer, const QString& lessonUUID,
                           const QString& token)
 {
-    TavWrite write = tied(TavWrite::RoundAnswer, row.localRecordID, lessonUUID, -1);
+    TavWrite write = TavWrite::tied(TavWrite::RoundAnswer, row.localRecordID, lessonUUID);
     write.data = TavRoundData::startData(row, token);
     write.data.insert(QStringLiteral("answer"), answer);
     write.key = QStringLiteral("answer/") + token;

@@ -15,6 +15,18 @@ namespace TavSeatPlanWrite {
 
 namespace {
 
+// As many rows, and columns, as the sign-in grid has at most.
+constexpr int kMaxRows = 99;
+constexpr int kMaxCols = 99;
+
+struct Plan
+{
+    int classID = 0;
+    int rows = 0;
+    int cols = 0;
+    QMap<QString, SeatPos> seats;
+};
+
 // The student of the plan who has a seat in another class, with that class.
 QString seatedElsewhere(QSqlDatabase db, int classID, const QMap<QString, SeatPos>& seats, bool* failed)
 {
@@ -32,38 +44,7 @@ QString seatedElsewhere(QSqlDatabase db, int classID, const QMap<QString, SeatPo
     return QString();
 }
 
-bool check(const TavWrite& write, QString* problem)
-{
-    Plan plan;
-    return read(write, &plan, problem);
-}
-
-TavWriteOutcome apply(QSqlDatabase db, const TavWrite& write);
-
-} // namespace
-
-const TavWriteKind kind = { TavWrite::SeatPlan, "seatPlan", false, false, false, 2 * 1024 * 1024, check, apply };
-
-TavWrite make(int classID, int rows, int cols, const QMap<QString, SeatPos>& seats, int localRecordID,
-              const QString& lessonUUID)
-{
-    QJsonArray list;
-    for (auto it = seats.cbegin(); it != seats.cend(); ++it)
-        list.append(QJsonObject { { QStringLiteral("dovaneID"), it.key() },
-                                  { QStringLiteral("row"), it.value().row },
-                                  { QStringLiteral("col"), it.value().col } });
-    TavWrite write;
-    write.kind = TavWrite::SeatPlan;
-    write.localRecordID = localRecordID;
-    write.lessonUUID = lessonUUID;
-    write.data = { { QStringLiteral("classID"), classID },
-                   { QStringLiteral("rows"), rows },
-                   { QStringLiteral("cols"), cols },
-                   { QStringLiteral("seats"), list } };
-    write.key = QStringLiteral("seatPlan/") + QString::number(classID);
-    return write;
-}
-
+// The plan of the write, within the bounds of the sign-in grid; false, with problem saying why, when it does not fit.
 bool read(const TavWrite& write, Plan* plan, QString* problem)
 {
     TavWriteData data(write.data);
@@ -87,7 +68,11 @@ bool read(const TavWrite& write, Plan* plan, QString* problem)
     return data.fits(problem);
 }
 
-namespace {
+bool check(const TavWrite& write, QString* problem)
+{
+    Plan plan;
+    return read(write, &plan, problem);
+}
 
 TavWriteOutcome apply(QSqlDatabase db, const TavWrite& write)
 {
@@ -112,5 +97,24 @@ TavWriteOutcome apply(QSqlDatabase db, const TavWrite& write)
 }
 
 } // namespace
+
+const TavWriteKind kind = { TavWrite::SeatPlan, "seatPlan", false, false, false, 2 * 1024 * 1024, check, apply };
+
+TavWrite make(int classID, int rows, int cols, const QMap<QString, SeatPos>& seats, int localRecordID,
+              const QString& lessonUUID)
+{
+    QJsonArray list;
+    for (auto it = seats.cbegin(); it != seats.cend(); ++it)
+        list.append(QJsonObject { { QStringLiteral("dovaneID"), it.key() },
+                                  { QStringLiteral("row"), it.value().row },
+                                  { QStringLiteral("col"), it.value().col } });
+    TavWrite write = TavWrite::tied(TavWrite::SeatPlan, localRecordID, lessonUUID);
+    write.data = { { QStringLiteral("classID"), classID },
+                   { QStringLiteral("rows"), rows },
+                   { QStringLiteral("cols"), cols },
+                   { QStringLiteral("seats"), list } };
+    write.key = QStringLiteral("seatPlan/") + QString::number(classID);
+    return write;
+}
 
 } // namespace TavSeatPlanWrite

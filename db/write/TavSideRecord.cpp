@@ -3,9 +3,10 @@
 #include "Singleton.h"
 #include "TavRecordFormat.h"
 #include "TavSideRecordReader.h"
-#include "TavWriteKinds.h"
 
 #include <QMutexLocker>
+#include <QPair>
+#include <QVector>
 #include <QtDebug>
 
 TavSideRecord* TavSideRecord::getInstance()
@@ -41,10 +42,14 @@ TavReplay TavSideRecord::load()
 
     // Written anew with what is left, each write in one entry under its newest seq.
     TavReplay replay = reader.pending();
-    for (int i = 0; i < replay.size(); ++i)
+    QVector<QPair<int, int>> lines;
+    lines.reserve(replay.size());
+    for (int i = 0; i < replay.size(); ++i) {
         m_pending.insert(replay.seqAt(i));
+        lines.append(replay.lineAt(i));
+    }
     m_nextSeq = reader.nextSeq();
-    if (m_file.writeFresh(TavRecordFormat::header(), content, reader.pendingLines(), keep, &told)) {
+    if (m_file.writeFresh(TavRecordFormat::header(), content, lines, keep, &told)) {
         // In its place now.
     } else if (ours && m_file.openAt(content, reader.cutShortAt())) {
         // Not written anew (a full disk): the record as it was still says the same, and takes more after its end.
@@ -88,7 +93,7 @@ bool TavSideRecord::add(const QList<TavWrite>& writes, QList<quint64>* seqs)
     for (int i = 0; i < writes.size(); ++i) {
         const QByteArray line = TavRecordFormat::entryLine(writes.at(i), m_nextSeq + quint64(i));
         // An entry the next start would set aside unread is no safer in the record than in memory.
-        if (line.size() - 1 > TavWriteKinds::of(writes.at(i).kind).maxLineBytes) {
+        if (!TavRecordFormat::fitsItsKind(writes.at(i).kind, line.size() - 1)) {
             qWarning() << "****the record of pending writes takes no entry of" << line.size() << "bytes";
             return false;
         }

@@ -139,13 +139,3 @@ TavReplay TavSideRecordReader::pending() const
     }
     return TavReplay(m_content, entries, m_uuids);
 }
-
-QVector<QPair<int, int>> TavSideRecordReader::pendingLines() const
-{
-    QVector<QPair<int, int>> lines;
-    for (const Pending& write : m_writes) {
-        if (write.unsettled > 0)
-            lines.append({ write.entry.at, write.entry.size });
-    }
-    return lines;
-}

@@ -21,9 +21,6 @@ public:
     bool hasHeader() const { return m_header; }
     // The writes recorded and not settled, each under its newest seq, to be read from their entries in the text.
     TavReplay pending() const;
-    // Where their entry lines lie in the text, in order (start and length without the '\n'): the record written
-    // anew.
-    QVector<QPair<int, int>> pendingLines() const;
     // Past every seq the record used.
     quint64 nextSeq() const { return m_nextSeq; }
     // Lines not used: damaged, of another shape, or with a field out of bounds.

@@ -16,8 +16,5 @@ extern const TavWriteKind kind;
 
 // row.localRecordID is the lesson; signedStudents maps each student to the time he signed in.
 TavWrite make(const SignInfoRow& row, const QMap<QString, QString>& signedStudents, const QString& lessonUUID);
-// The row and the students of the write, within the bounds of the sign-in screen; false, with problem saying why,
-// when they do not fit.
-bool read(const TavWrite& write, SignInfoRow* row, QMap<QString, QString>* signedStudents, QString* problem);
 
 } // namespace TavSignInWrite

@@ -37,6 +37,17 @@ struct TavWrite
     // Its data was checked against its kind as the side record was read back: it is not checked again before it
     // is tried.
     bool dataChecked = false;
+
+    // A write of the kind tied to its lesson, and to its round for a round's, its data yet to be given.
+    static TavWrite tied(Kind kind, int localRecordID, const QString& lessonUUID, int round = -1)
+    {
+        TavWrite write;
+        write.kind = kind;
+        write.localRecordID = localRecordID;
+        write.lessonUUID = lessonUUID;
+        write.round = round;
+        return write;
+    }
 };
 
 Q_DECLARE_METATYPE(TavWrite::Kind)

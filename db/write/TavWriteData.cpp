@@ -1,7 +1,8 @@
 #include "TavWriteData.h"
 
+#include "TavStatement.h"
+
 #include <QDate>
-#include <QTime>
 
 #include <cmath>
 
@@ -74,27 +75,12 @@ QJsonArray TavWriteData::list(const char* key, int maxCount)
 
 qint64 TavWriteData::secondsOf(const QString& time)
 {
-    // "yyyy-MM-dd HH:mm:ss": the separators, then every other place a digit.
-    if (time.size() != 19 || time[4] != u'-' || time[7] != u'-' || time[10] != u' ' || time[13] != u':'
-        || time[16] != u':')
-        return -1;
-    bool digits = true;
-    const auto two = [&](int at) {
-        const unsigned high = time[at].unicode() - unsigned('0');
-        const unsigned low = time[at + 1].unicode() - unsigned('0');
-        digits = digits && high <= 9 && low <= 9;
-        return int(high * 10 + low);
-    };
-    const int year = two(0) * 100 + two(2);
-    const QDate day(year, two(5), two(8));
-    const int hour = two(11);
-    const int minute = two(14);
-    const int second = two(17);
     // A day of the calendar and a time of the day; whether the local clock showed it is not asked: a time that the
     // clock skipped (a change to summer time) is still the time the lesson had.
-    if (!digits || year < 1900 || year > 2199 || !day.isValid() || !QTime::isValid(hour, minute, second))
+    TavStatement::WrittenTime t;
+    if (!TavStatement::splitWrittenTime(time, &t) || t.year < 1900 || t.year > 2199)
         return -1;
-    return day.toJulianDay() * 86400 + hour * 3600 + minute * 60 + second;
+    return QDate(t.year, t.month, t.day).toJulianDay() * 86400 + t.hour * 3600 + t.minute * 60 + t.second;
 }
 
 QString TavWriteData::time(const char* key, bool allowEmpty)

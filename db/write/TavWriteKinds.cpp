@@ -55,6 +55,14 @@ QSet<TavWrite::Kind> ofRounds()
     return kinds;
 }
 
+int longestLine()
+{
+    int longest = 0;
+    for (const TavWriteKind* kind : kKinds)
+        longest = qMax(longest, kind->maxLineBytes);
+    return longest;
+}
+
 bool check(const TavWrite& write, QString* problem)
 {
     const TavWriteKind& kind = of(write.kind);

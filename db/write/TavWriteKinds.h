@@ -17,6 +17,9 @@ const TavWriteKind* named(const QString& name);
 QString name(TavWrite::Kind kind);
 // The kinds that make up a free interaction's round.
 QSet<TavWrite::Kind> ofRounds();
+// The longest line of the side record a sound entry of any kind makes (TavWriteKind::maxLineBytes); a settling line
+// is far shorter.
+int longestLine();
 // The write for the maintainer's log: its kind, lesson, round and the start of its data.
 QString describe(const TavWrite& write);
 // Logs what of a write does not fit what the file holds (its round, its lesson), before it is set aside.

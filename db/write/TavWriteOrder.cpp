@@ -46,18 +46,34 @@ void TavWriteOrder::putFirst(const TavReplay& replay)
         queue(entry, &m_waiting);
 }
 
+TavWriteOrder::Entry TavWriteOrder::unreadOf(const TavReplay& replay, int i)
+{
+    Entry entry;
+    entry.write = replay.outline(i);
+    entry.recording = Recording::Recorded;
+    entry.seqs = { replay.seqAt(i) };
+    entry.unread = true;
+    return entry;
+}
+
 QList<TavWriteOrder::Entry> TavWriteOrder::all() const
 {
     QList<Entry> entries = m_inFlight + m_front;
-    for (int i = 0; i < m_replay.size(); ++i) {
-        Entry entry;
-        entry.write = m_replay.outline(i);
-        entry.recording = Recording::Recorded;
-        entry.seqs = { m_replay.seqAt(i) };
-        entry.unread = true;
-        entries.append(entry);
-    }
+    for (int i = 0; i < m_replay.size(); ++i)
+        entries.append(unreadOf(m_replay, i));
     return entries + m_waiting;
+}
+
+void TavWriteOrder::forEachWrite(const std::function<void(const TavWrite& write)>& visit) const
+{
+    for (const QList<Entry>* list : { &m_inFlight, &m_front }) {
+        for (const Entry& entry : *list)
+            visit(entry.write);
+    }
+    for (int i = 0; i < m_replay.size(); ++i)
+        visit(m_replay.outline(i));
+    for (const Entry& entry : m_waiting)
+        visit(entry.write);
 }
 
 bool TavWriteOrder::isEmpty() const
@@ -78,13 +94,13 @@ TavWriteOrder::Entry* TavWriteOrder::find(quint64 id)
 
 void TavWriteOrder::recordAgain()
 {
-    TavRecordedWrite read;
-    while (m_replay.take(&read)) {
+    for (const TavWrite& write : m_replay.writes()) {
         Entry entry;
         entry.id = m_nextId++;
-        entry.write = read.write;
+        entry.write = write;
         m_front.append(entry);
     }
+    m_replay = TavReplay();
     for (QList<Entry>* list : { &m_front, &m_waiting, &m_inFlight }) {
         for (Entry& entry : *list) {
             entry.seqs.clear();
@@ -98,23 +114,10 @@ TavReplay TavWriteOrder::split(int most, QList<Entry>* into)
 {
     TavReplay unread = m_replay.split(most);
     for (int i = 0; i < unread.size(); ++i) {
-        Entry entry;
-        entry.id = m_nextId++;
-        entry.write = unread.outline(i);
-        entry.recording = Recording::Recorded;
-        entry.seqs = { unread.seqAt(i) };
-        entry.unread = true;
-        into->append(entry);
+        into->append(unreadOf(unread, i));
+        into->last().id = m_nextId++;
     }
     return unread;
-}
-
-QList<TavWrite> TavWriteOrder::read(const TavReplay& unread)
-{
-    QList<TavWrite> writes;
-    for (const TavRecordedWrite& recorded : unread.writes())
-        writes.append(recorded.write);
-    return writes;
 }
 
 bool TavWriteOrder::fill(QList<Entry>* list, QList<TavWrite> read)

@@ -5,6 +5,8 @@
 
 #include <QList>
 
+#include <functional>
+
 // The writes handed to the program's writer and not yet in the file, in their order: those tried before and waiting
 // again, or read ahead from the side record (the front); those read back from the side record and not read yet (the
 // replay); those handed since (waiting); and the try under way (in flight). TavWriteQueue keeps it under its lock.
@@ -34,21 +36,24 @@ public:
 
     // Every write, the try under way first; those of the replay without their data.
     QList<Entry> all() const;
+    // Every write in the order of all(), none copied: those of the replay as their outlines.
+    void forEachWrite(const std::function<void(const TavWrite& write)>& visit) const;
     bool isEmpty() const;
     Entry* find(quint64 id);
     QList<Entry>& inFlight() { return m_inFlight; }
     const QList<Entry>& inFlight() const { return m_inFlight; }
     // The front, the waiting writes and the try under way.
     QList<QList<Entry>*> lists() { return { &m_inFlight, &m_front, &m_waiting }; }
+    QList<const QList<Entry>*> lists() const { return { &m_inFlight, &m_front, &m_waiting }; }
     // Every write not recorded is due again, what the replay still holds read now.
     void recordAgain();
 
     // The next writes, most of them at most, up to the first one not recorded yet or still being read, into the
-    // try under way. Those of the replay come unread: read() reads them, outside the lock, and fill() puts them in.
+    // try under way. Those of the replay come unread: TavReplay::writes() reads them, outside the lock, and fill()
+    // puts them in.
     TavReplay takeBatch(int most);
     // The next of the replay, at most most, into the front unread; empty when there are none.
     TavReplay readAhead(int most);
-    static QList<TavWrite> read(const TavReplay& unread);
     // True when one of them is due for recording (the record lost its entries meanwhile).
     bool fillFront(const QList<TavWrite>& read) { return fill(&m_front, read); }
     bool fillInFlight(const QList<TavWrite>& read) { return fill(&m_inFlight, read); }
@@ -59,6 +64,8 @@ public:
     void failed(const QList<int>& dropped, bool maybeWritten);
 
 private:
+    // The write i places after the replay's next, unread: recorded under its seq, its data still in its entry.
+    static Entry unreadOf(const TavReplay& replay, int i);
     void queue(const Entry& entry, QList<Entry>* list);
     TavReplay split(int most, QList<Entry>* into);
     bool fill(QList<Entry>* list, QList<TavWrite> read);

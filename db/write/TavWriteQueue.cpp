@@ -90,10 +90,11 @@ QHash<int, TavWriteQueue::Held> TavWriteQueue::roundsHeld() const
 {
     QMutexLocker locker(&m_mutex);
     QHash<int, Held> rounds = m_held;
-    for (const Entry& entry : m_order.all()) {
-        if (entry.write.round != -1)
-            rounds.insert(entry.write.round, { entry.write.localRecordID, entry.write.lessonUUID });
-    }
+    // The later write of a round names its lesson.
+    m_order.forEachWrite([&rounds](const TavWrite& write) {
+        if (write.round != -1)
+            rounds.insert(write.round, { write.localRecordID, write.lessonUUID });
+    });
     return rounds;
 }
 
@@ -105,10 +106,10 @@ QSet<QString> TavWriteQueue::lessonsHeld(int localRecordID) const
         if (held.localRecordID == localRecordID)
             uuids.insert(held.lessonUUID);
     }
-    for (const Entry& entry : m_order.all()) {
-        if (entry.write.localRecordID == localRecordID)
-            uuids.insert(entry.write.lessonUUID);
-    }
+    m_order.forEachWrite([&uuids, localRecordID](const TavWrite& write) {
+        if (write.localRecordID == localRecordID)
+            uuids.insert(write.lessonUUID);
+    });
     return uuids;
 }
 
@@ -127,9 +128,12 @@ bool TavWriteQueue::isIdle() const
 bool TavWriteQueue::allRecorded() const
 {
     QMutexLocker locker(&m_mutex);
-    for (const Entry& entry : m_order.all()) {
-        if (entry.recording == Recording::Refused)
-            return false;
+    // What the replay holds came from the record.
+    for (const QList<Entry>* list : m_order.lists()) {
+        for (const Entry& entry : *list) {
+            if (entry.recording == Recording::Refused)
+                return false;
+        }
     }
     return true;
 }
@@ -190,7 +194,7 @@ void TavWriteQueue::readAhead()
         if (!m_readingAhead)
             return;
     }
-    const QList<TavWrite> writes = TavWriteOrder::read(unread);
+    const QList<TavWrite> writes = unread.writes();
     QMutexLocker locker(&m_mutex);
     m_readingAhead = false;
     // The record lost its entries while they were read: they are recorded again, as the rest.
@@ -215,7 +219,7 @@ QList<TavWriteQueue::Entry> TavWriteQueue::takeBatch()
             return m_order.inFlight();
     }
     // Read from their entries outside the lock: the interface thread hands writes over meanwhile.
-    const QList<TavWrite> writes = TavWriteOrder::read(unread);
+    const QList<TavWrite> writes = unread.writes();
     QMutexLocker locker(&m_mutex);
     if (m_order.fillInFlight(writes))
         changed(&m_ahead);

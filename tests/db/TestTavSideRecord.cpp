@@ -77,13 +77,12 @@ QJsonArray quizStudent(int useTime, const QString& time)
     return { QJsonObject { { "dovaneID", "S01" }, { "useTime", useTime }, { "answers", QJsonArray { answer } } } };
 }
 
-QStringList whatCameBack(const QList<TavRecordedWrite>& writes)
+QStringList whatCameBack(const QList<TavWrite>& writes)
 {
     QStringList back;
-    for (const TavRecordedWrite& w : writes)
-        back << TavWriteKinds::name(w.write.kind) + ':'
-                + (w.write.kind == TavWrite::LessonEnd ? w.write.data.value("name").toString()
-                                                       : w.write.data.value("result").toString());
+    for (const TavWrite& w : writes)
+        back << TavWriteKinds::name(w.kind) + ':'
+                + (w.kind == TavWrite::LessonEnd ? w.data.value("name").toString() : w.data.value("result").toString());
     return back;
 }
 
@@ -175,18 +174,19 @@ void TestTavSideRecord::recordedWritesComeBackInOrderUntilSettled()
     QVERIFY(record->settle({ first.at(2) }));
     QCOMPARE(record->pendingCount(), 3);
 
-    const QList<TavRecordedWrite> back = record->load().writes();
+    const TavReplay replay = record->load();
+    const QList<TavWrite> back = replay.writes();
     QCOMPARE(whatCameBack(back), QStringList({ "result:C", "lessonEnd:数学" }));
-    QCOMPARE(back.at(0).write.round, 5);
-    QCOMPARE(back.at(0).write.localRecordID, 7);
-    QCOMPARE(back.at(0).write.lessonUUID, kUuid);
+    QCOMPARE(back.at(0).round, 5);
+    QCOMPARE(back.at(0).localRecordID, 7);
+    QCOMPARE(back.at(0).lessonUUID, kUuid);
     // Whatever comes back may be in the file already.
-    QVERIFY(back.at(0).write.maybeWritten);
+    QVERIFY(back.at(0).maybeWritten);
     // Written anew with one entry each.
     QCOMPARE(recordText().count('\n'), 3);
     QCOMPARE(record->pendingCount(), 2);
 
-    QVERIFY(record->settle(back.at(0).seqs + back.at(1).seqs));
+    QVERIFY(record->settle({ replay.seqAt(0), replay.seqAt(1) }));
     QCOMPARE(record->load().size(), 0);
 }
 
@@ -283,7 +283,7 @@ void TestTavSideRecord::lineThatIsNotAnEntryIsSetAsideAndTheRestKept()
 
     LogCapture log;
     PeakMemory::Growth growth;
-    const QList<TavRecordedWrite> back = record->load().writes();
+    const QList<TavWrite> back = record->load().writes();
     // However forged, a line costs the start no more than a few MB beyond its own size.
     QVERIFY2(growth.bytes() < line.size() + (8 << 20), qPrintable(growth.describe()));
     QCOMPARE(whatCameBack(back), QStringList({ "lessonEnd:before", "lessonEnd:after" }));
