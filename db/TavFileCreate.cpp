@@ -57,7 +57,7 @@ bool TavFileCreate::makeSchema()
 {
     bool ok = false;
     {
-        QSqlDatabase db = TavConnection::open(QLatin1String(kCreateName), QString());
+        QSqlDatabase db = TavConnection::open(QLatin1String(kCreateName));
         if (!db.isOpen()) {
             qWarning().noquote() << QStringLiteral("****database error: ") + TavStatement::errorText(db.lastError());
         } else {

@@ -33,9 +33,7 @@ QSqlDatabase TavWorkerConnections::getThreadDbCon()
             qWarning() << "****getThreadDbCon: no database file";
             return QSqlDatabase();
         }
-        threadConnection = TavConnection::open(QLatin1String(kThreadName),
-                                               QStringLiteral("QSQLITE_BUSY_TIMEOUT=")
-                                                   + QString::number(TAVDatabase::kUploadBusyMs));
+        threadConnection = TavConnection::open(QLatin1String(kThreadName), TAVDatabase::kUploadBusyMs);
         if (!threadConnection.isOpen()) {
             qWarning().noquote() << QStringLiteral("****open db fail: ")
                     + TavStatement::errorText(threadConnection.lastError());
@@ -82,8 +80,7 @@ QSqlDatabase TavWorkerConnections::openOwnDbCon(const QString& name, int busyTim
         qWarning() << "****openOwnDbCon: no database file";
         return QSqlDatabase();
     }
-    QSqlDatabase db
-        = TavConnection::open(name, QStringLiteral("QSQLITE_BUSY_TIMEOUT=") + QString::number(busyTimeoutMs));
+    QSqlDatabase db = TavConnection::open(name, busyTimeoutMs);
     if (!db.isOpen()) {
         qWarning().noquote() << QStringLiteral("****open db fail: ") + TavStatement::errorText(db.lastError());
         db = QSqlDatabase();
