@@ -2,7 +2,6 @@
 
 #include "TavAccess.h"
 #include "TavConnection.h"
-#include "TavFileCheck.h"
 #include "TavFileCreate.h"
 #include "TavOpenCheck.h"
 #include "TavProgramFolder.h"
@@ -57,7 +56,7 @@ bool TAVDatabase::openLocalDb()
     }
 
     m_check.reset();
-    dropPool();
+    m_pool.drop();
     // Earlier versions noted a clean exit beside the file and then trusted it unread; nothing reads that now.
     QFile::remove(databasePath() + QStringLiteral("-clean"));
     if (!m_pool.open(kPoolBusyMs))
@@ -71,7 +70,7 @@ bool TAVDatabase::openLocalDb()
         qWarning().noquote() << (held ? QStringLiteral("****the database file is in use by another program: ")
                                       : QStringLiteral("****the database file cannot be used: "))
                 + problem;
-        dropPool();
+        m_pool.drop();
         m_inUse = held;
         return false;
     }
@@ -102,7 +101,7 @@ bool TAVDatabase::readAtStart(const std::function<void(QSqlDatabase)>& reads)
     qWarning().noquote() << QStringLiteral("****the database file is in use by another program: ")
             + TavStatement::errorText(locked);
     m_check.reset();
-    dropPool();
+    m_pool.drop();
     m_inUse = true;
     return false;
 }
@@ -110,7 +109,7 @@ bool TAVDatabase::readAtStart(const std::function<void(QSqlDatabase)>& reads)
 void TAVDatabase::closeLocalDb()
 {
     m_workers.closeOwnConnections();
-    dropPool();
+    m_pool.drop();
     releaseThreadDbCon();
     m_check.reset();
 }
@@ -141,14 +140,9 @@ void TAVDatabase::refuseFile()
         return;
     m_refused = true;
     // No borrow is served from now on; the file stays exactly as it is for the administrator.
-    dropPool();
+    m_pool.drop();
     if (m_damageHandler)
         m_damageHandler();
-}
-
-void TAVDatabase::dropPool()
-{
-    m_pool.drop();
 }
 
 QSqlDatabase TAVDatabase::getDbCon()

@@ -132,7 +132,6 @@ private:
     // A borrowed connection with a transaction begun, able to write when writable; failure prefixes the log line
     // of a transaction that does not begin.
     QSqlDatabase lend(bool writable, const char* failure);
-    void dropPool();
     void notify(const char* text);
 
     TavPool m_pool;

@@ -39,10 +39,6 @@ public:
     bool pause(int waitMs);
     void unpause();
 
-    using Stage = TavWriteTry::Stage;
-    using Step = TavWriteTry::Step;
-    static void setStep(const Step& step) { TavWriteTry::setStep(step); }
-
     // How long one try waits for a lock another program holds.
     static constexpr int kBusyTimeoutMs = 1000;
     static constexpr int kRetryMs = 1000;
