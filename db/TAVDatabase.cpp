@@ -4,7 +4,6 @@
 #include "TavConnection.h"
 #include "TavFileCreate.h"
 #include "TavOpenCheck.h"
-#include "TavProgramFolder.h"
 #include "TavStatement.h"
 
 #include <QCoreApplication>
@@ -28,7 +27,7 @@ TAVDatabase::~TAVDatabase() = default;
 
 QString TAVDatabase::databasePath()
 {
-    return TavProgramFolder::filePath(QStringLiteral("TAVSqlite.db"));
+    return TavConnection::filePath();
 }
 
 bool TAVDatabase::createDb()
@@ -62,7 +61,7 @@ bool TAVDatabase::openLocalDb()
     if (!m_pool.open(kPoolBusyMs))
         return false;
     bool held = false;
-    QString problem = TavOpenCheck::quickProblem(m_pool.idle().first(), held);
+    QString problem = TavOpenCheck::quickProblem(m_pool.idle().first(), kPoolBusyMs, held);
     if (problem.isEmpty())
         problem = TavOpenCheck::keepFromWriting(m_pool.idle());
     if (!problem.isEmpty()) {
@@ -207,7 +206,7 @@ QSqlDatabase TAVDatabase::getThreadDbCon()
         qWarning() << "****getThreadDbCon: the database file is not known to be sound, nothing is written into it";
         return QSqlDatabase();
     }
-    return m_workers.getThreadDbCon();
+    return m_workers.getThreadDbCon(kUploadBusyMs);
 }
 
 void TAVDatabase::closeThreadDbCon(QSqlDatabase db)

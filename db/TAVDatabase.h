@@ -38,7 +38,7 @@ public:
     // How long the upload thread's connection waits for such a lock: no screen waits for it.
     static constexpr int kUploadBusyMs = 10000;
 
-    // The program folder fixed at the start + "/TAVSqlite.db".
+    // The program folder fixed at the start + "/TAVSqlite.db" (TavConnection::filePath()).
     static QString databasePath();
 
     // Makes a missing file with its tables and default rows, all in one transaction; an empty file (a creation

@@ -1,6 +1,6 @@
 #include "TavConnection.h"
 
-#include "TAVDatabase.h"
+#include "TavProgramFolder.h"
 
 #include <QDir>
 #include <QSqlQuery>
@@ -12,9 +12,14 @@ const char* const kUser = "admin";
 const char* const kPassword = "qx7dorn#";
 } // namespace
 
+QString TavConnection::filePath()
+{
+    return TavProgramFolder::filePath(QStringLiteral("TAVSqlite.db"));
+}
+
 QSqlDatabase TavConnection::open(const QString& name, int busyMs)
 {
-    return openAt(name, TAVDatabase::databasePath(), busyMs);
+    return openAt(name, filePath(), busyMs);
 }
 
 QSqlDatabase TavConnection::openAt(const QString& name, const QString& path, int busyMs, bool readOnly)

@@ -8,6 +8,8 @@
 class TavConnection
 {
 public:
+    // The program folder fixed at the start + "/TAVSqlite.db".
+    static QString filePath();
     // Adds and opens a connection to the database file under the given name, waiting up to busyMs for a lock another
     // connection holds (-1: as long as the driver does by itself).
     static QSqlDatabase open(const QString& name, int busyMs = -1);
