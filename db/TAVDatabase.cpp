@@ -2,10 +2,8 @@
 
 #include "TavAccess.h"
 #include "TavConnection.h"
-#include "TavFileCheck.h"
 #include "TavFileCreate.h"
 #include "TavOpenCheck.h"
-#include "TavProgramFolder.h"
 #include "TavStatement.h"
 
 #include <QCoreApplication>
@@ -29,7 +27,7 @@ TAVDatabase::~TAVDatabase() = default;
 
 QString TAVDatabase::databasePath()
 {
-    return TavProgramFolder::filePath(QStringLiteral("TAVSqlite.db"));
+    return TavConnection::filePath();
 }
 
 bool TAVDatabase::createDb()
@@ -57,13 +55,13 @@ bool TAVDatabase::openLocalDb()
     }
 
     m_check.reset();
-    dropPool();
+    m_pool.drop();
     // Earlier versions noted a clean exit beside the file and then trusted it unread; nothing reads that now.
     QFile::remove(databasePath() + QStringLiteral("-clean"));
     if (!m_pool.open(kPoolBusyMs))
         return false;
     bool held = false;
-    QString problem = TavOpenCheck::quickProblem(m_pool.idle().first(), held);
+    QString problem = TavOpenCheck::quickProblem(m_pool.idle().first(), kPoolBusyMs, held);
     if (problem.isEmpty())
         problem = TavOpenCheck::keepFromWriting(m_pool.idle());
     if (!problem.isEmpty()) {
@@ -71,7 +69,7 @@ bool TAVDatabase::openLocalDb()
         qWarning().noquote() << (held ? QStringLiteral("****the database file is in use by another program: ")
                                       : QStringLiteral("****the database file cannot be used: "))
                 + problem;
-        dropPool();
+        m_pool.drop();
         m_inUse = held;
         return false;
     }
@@ -102,7 +100,7 @@ bool TAVDatabase::readAtStart(const std::function<void(QSqlDatabase)>& reads)
     qWarning().noquote() << QStringLiteral("****the database file is in use by another program: ")
             + TavStatement::errorText(locked);
     m_check.reset();
-    dropPool();
+    m_pool.drop();
     m_inUse = true;
     return false;
 }
@@ -110,7 +108,7 @@ bool TAVDatabase::readAtStart(const std::function<void(QSqlDatabase)>& reads)
 void TAVDatabase::closeLocalDb()
 {
     m_workers.closeOwnConnections();
-    dropPool();
+    m_pool.drop();
     releaseThreadDbCon();
     m_check.reset();
 }
@@ -141,14 +139,9 @@ void TAVDatabase::refuseFile()
         return;
     m_refused = true;
     // No borrow is served from now on; the file stays exactly as it is for the administrator.
-    dropPool();
+    m_pool.drop();
     if (m_damageHandler)
         m_damageHandler();
-}
-
-void TAVDatabase::dropPool()
-{
-    m_pool.drop();
 }
 
 QSqlDatabase TAVDatabase::getDbCon()
@@ -213,7 +206,7 @@ QSqlDatabase TAVDatabase::getThreadDbCon()
         qWarning() << "****getThreadDbCon: the database file is not known to be sound, nothing is written into it";
         return QSqlDatabase();
     }
-    return m_workers.getThreadDbCon();
+    return m_workers.getThreadDbCon(kUploadBusyMs);
 }
 
 void TAVDatabase::closeThreadDbCon(QSqlDatabase db)

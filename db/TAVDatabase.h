@@ -38,7 +38,7 @@ public:
     // How long the upload thread's connection waits for such a lock: no screen waits for it.
     static constexpr int kUploadBusyMs = 10000;
 
-    // The program folder fixed at the start + "/TAVSqlite.db".
+    // The program folder fixed at the start + "/TAVSqlite.db" (TavConnection::filePath()).
     static QString databasePath();
 
     // Makes a missing file with its tables and default rows, all in one transaction; an empty file (a creation
@@ -132,7 +132,6 @@ private:
     // A borrowed connection with a transaction begun, able to write when writable; failure prefixes the log line
     // of a transaction that does not begin.
     QSqlDatabase lend(bool writable, const char* failure);
-    void dropPool();
     void notify(const char* text);
 
     TavPool m_pool;

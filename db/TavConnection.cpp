@@ -1,9 +1,10 @@
 #include "TavConnection.h"
 
-#include "TAVDatabase.h"
+#include "TavProgramFolder.h"
 
 #include <QDir>
 #include <QSqlQuery>
+#include <QStringList>
 
 namespace {
 const char* const kDriver = "QSQLITE";
@@ -11,14 +12,29 @@ const char* const kUser = "admin";
 const char* const kPassword = "qx7dorn#";
 } // namespace
 
-QSqlDatabase TavConnection::open(const QString& name, const QString& options)
+QString TavConnection::filePath()
+{
+    return TavProgramFolder::filePath(QStringLiteral("TAVSqlite.db"));
+}
+
+QSqlDatabase TavConnection::open(const QString& name, int busyMs)
+{
+    return openAt(name, filePath(), busyMs);
+}
+
+QSqlDatabase TavConnection::openAt(const QString& name, const QString& path, int busyMs, bool readOnly)
 {
     QSqlDatabase db = QSqlDatabase::addDatabase(QLatin1String(kDriver), name);
-    db.setDatabaseName(QDir::toNativeSeparators(TAVDatabase::databasePath()));
+    db.setDatabaseName(QDir::toNativeSeparators(path));
     db.setUserName(QLatin1String(kUser));
     db.setPassword(QLatin1String(kPassword));
+    QStringList options;
+    if (readOnly)
+        options << QStringLiteral("QSQLITE_OPEN_READONLY");
+    if (busyMs >= 0)
+        options << QStringLiteral("QSQLITE_BUSY_TIMEOUT=") + QString::number(busyMs);
     if (!options.isEmpty())
-        db.setConnectOptions(options);
+        db.setConnectOptions(options.join(QLatin1Char(';')));
     db.open(QLatin1String(kUser), QLatin1String(kPassword));
     return db;
 }

@@ -1,10 +1,10 @@
 #include "TavFileCheck.h"
 
+#include "TavConnection.h"
 #include "TavRowCursor.h"
 #include "TavSchema.h"
 #include "TavStatement.h"
 
-#include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QMutexLocker>
@@ -25,20 +25,6 @@ const char* const kIndexName = "tavIndex";
 const char* const kWaitName = "tavWait";
 // How often reset() gives its interrupt again while the worker ends.
 const int kInterruptMs = 20;
-
-QSqlDatabase openConnection(const QString& name, const QString& path, const QString& options)
-{
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-    db.setDatabaseName(QDir::toNativeSeparators(path));
-    db.setConnectOptions(options);
-    db.open();
-    return db;
-}
-
-QString busyOption(int ms)
-{
-    return QStringLiteral("QSQLITE_BUSY_TIMEOUT=") + QString::number(ms);
-}
 
 // SQLite's own check of the file's structure, every page of it: a page damaged between two runs (a bad sector,
 // a backup restored over it) shows here and nowhere else before a write lands on it. It reads the whole file,
@@ -77,8 +63,7 @@ QString TavFileCheck::readThrough(const QString& path, int run)
 {
     QString problem;
     {
-        QSqlDatabase db = openConnection(QLatin1String(kCheckName), path,
-                                         QStringLiteral("QSQLITE_OPEN_READONLY;") + busyOption(kTryMs));
+        QSqlDatabase db = TavConnection::openAt(QLatin1String(kCheckName), path, kTryMs, true);
         setInterruptible(&db);
         bool waited = false;
         for (;;) {
@@ -128,7 +113,7 @@ QString TavFileCheck::readThrough(const QString& path, int run)
 void TavFileCheck::addIndexes(const QString& path)
 {
     {
-        QSqlDatabase db = openConnection(QLatin1String(kIndexName), path, busyOption(5000));
+        QSqlDatabase db = TavConnection::openAt(QLatin1String(kIndexName), path, 5000);
         setInterruptible(&db);
         if (db.isOpen())
             TavStatement::runInOneTransaction(db, TavSchema::indexStatements());
@@ -148,7 +133,7 @@ bool TavFileCheck::canTake(const QString& path)
         return true; // SQLite would make a file where none is
     bool held = false;
     {
-        QSqlDatabase db = openConnection(QLatin1String(kWaitName), path, busyOption(kTryMs));
+        QSqlDatabase db = TavConnection::openAt(QLatin1String(kWaitName), path, kTryMs);
         QSqlQuery query(db);
         if (db.isOpen()) {
             // The locks of a write, as the start's write check takes them; nothing is written.

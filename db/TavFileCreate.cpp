@@ -1,6 +1,5 @@
 #include "TavFileCreate.h"
 
-#include "TAVDatabase.h"
 #include "TavConnection.h"
 #include "TavSchema.h"
 #include "TavStatement.h"
@@ -23,7 +22,7 @@ void removeOwnFile(const QString& path)
 
 bool TavFileCreate::create()
 {
-    const QString path = TAVDatabase::databasePath();
+    const QString path = TavConnection::filePath();
     const QString journal = path + QStringLiteral("-journal");
     const QFileInfo standing(path);
     const bool madeHere = !standing.exists() && !standing.isSymLink();
@@ -57,7 +56,7 @@ bool TavFileCreate::makeSchema()
 {
     bool ok = false;
     {
-        QSqlDatabase db = TavConnection::open(QLatin1String(kCreateName), QString());
+        QSqlDatabase db = TavConnection::open(QLatin1String(kCreateName));
         if (!db.isOpen()) {
             qWarning().noquote() << QStringLiteral("****database error: ") + TavStatement::errorText(db.lastError());
         } else {

@@ -1,6 +1,5 @@
 #include "TavOpenCheck.h"
 
-#include "TAVDatabase.h"
 #include "TavConnection.h"
 #include "TavFileCheck.h"
 #include "TavSchema.h"
@@ -76,7 +75,7 @@ QString writeProblem(QSqlDatabase db, QSqlError& error)
 
 } // namespace
 
-QString TavOpenCheck::quickProblem(QSqlDatabase db, bool& held)
+QString TavOpenCheck::quickProblem(QSqlDatabase db, int busyMs, bool& held)
 {
     // The start waits for another program's lock only a moment: it then waits for the file with its window up.
     TavConnection::setBusyTimeout(db, TavFileCheck::kTryMs);
@@ -90,12 +89,12 @@ QString TavOpenCheck::quickProblem(QSqlDatabase db, bool& held)
     } else {
         problem = missingTables(db, error);
         if (problem.isEmpty())
-            problem = headerProblem(TAVDatabase::databasePath());
+            problem = headerProblem(TavConnection::filePath());
         db.rollback();
     }
     if (problem.isEmpty())
         problem = writeProblem(db, error);
-    TavConnection::setBusyTimeout(db, TAVDatabase::kPoolBusyMs);
+    TavConnection::setBusyTimeout(db, busyMs);
     held = TavFileCheck::isHeld(error);
     return problem;
 }

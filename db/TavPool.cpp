@@ -17,8 +17,7 @@ QString poolName(int i)
 bool TavPool::open(int busyMs)
 {
     for (int i = 0; i < kSize; ++i) {
-        QSqlDatabase db
-            = TavConnection::open(poolName(i), QStringLiteral("QSQLITE_BUSY_TIMEOUT=") + QString::number(busyMs));
+        QSqlDatabase db = TavConnection::open(poolName(i), busyMs);
         if (!db.isOpen()) {
             qWarning() << "****open db fail";
             return false;

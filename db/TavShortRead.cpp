@@ -1,23 +1,22 @@
 #include "TavShortRead.h"
 
 #include "TAVDatabase.h"
+#include "TavConnection.h"
 #include "TavStatement.h"
-
-#include <QSqlQuery>
 
 TavShortRead::TavShortRead(int busyMs)
     : m_db(TAVDatabase::getInstance()->getReadDbCon())
     , m_failuresBefore(TavStatement::failureCount())
 {
     if (m_db.isValid())
-        QSqlQuery(m_db).exec(QStringLiteral("PRAGMA busy_timeout = %1").arg(busyMs));
+        TavConnection::setBusyTimeout(m_db, busyMs);
 }
 
 TavShortRead::~TavShortRead()
 {
     if (!m_db.isValid())
         return;
-    QSqlQuery(m_db).exec(QStringLiteral("PRAGMA busy_timeout = %1").arg(TAVDatabase::kPoolBusyMs));
+    TavConnection::setBusyTimeout(m_db, TAVDatabase::kPoolBusyMs);
     TAVDatabase::getInstance()->rollbackDbCon(m_db);
 }
 

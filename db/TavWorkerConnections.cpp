@@ -1,6 +1,5 @@
 #include "TavWorkerConnections.h"
 
-#include "TAVDatabase.h"
 #include "TavConnection.h"
 #include "TavStatement.h"
 
@@ -18,7 +17,7 @@ TavWorkerConnections::~TavWorkerConnections()
     threadConnection.close();
 }
 
-QSqlDatabase TavWorkerConnections::getThreadDbCon()
+QSqlDatabase TavWorkerConnections::getThreadDbCon(int busyMs)
 {
     QMutexLocker locker(&threadMutex);
     if (threadConnection.isValid() && threadOwner != QThread::currentThread()) {
@@ -29,13 +28,11 @@ QSqlDatabase TavWorkerConnections::getThreadDbCon()
         dropThreadConnection(); // its thread has ended
     }
     if (!threadConnection.isValid()) {
-        if (!QFile::exists(TAVDatabase::databasePath())) {
+        if (!QFile::exists(TavConnection::filePath())) {
             qWarning() << "****getThreadDbCon: no database file";
             return QSqlDatabase();
         }
-        threadConnection = TavConnection::open(QLatin1String(kThreadName),
-                                               QStringLiteral("QSQLITE_BUSY_TIMEOUT=")
-                                                   + QString::number(TAVDatabase::kUploadBusyMs));
+        threadConnection = TavConnection::open(QLatin1String(kThreadName), busyMs);
         if (!threadConnection.isOpen()) {
             qWarning().noquote() << QStringLiteral("****open db fail: ")
                     + TavStatement::errorText(threadConnection.lastError());
@@ -78,12 +75,11 @@ QSqlDatabase TavWorkerConnections::openOwnDbCon(const QString& name, int busyTim
         qWarning().noquote() << QStringLiteral("****openOwnDbCon: the connection name is in use: ") + name;
         return QSqlDatabase();
     }
-    if (!QFile::exists(TAVDatabase::databasePath())) {
+    if (!QFile::exists(TavConnection::filePath())) {
         qWarning() << "****openOwnDbCon: no database file";
         return QSqlDatabase();
     }
-    QSqlDatabase db
-        = TavConnection::open(name, QStringLiteral("QSQLITE_BUSY_TIMEOUT=") + QString::number(busyTimeoutMs));
+    QSqlDatabase db = TavConnection::open(name, busyTimeoutMs);
     if (!db.isOpen()) {
         qWarning().noquote() << QStringLiteral("****open db fail: ") + TavStatement::errorText(db.lastError());
         db = QSqlDatabase();

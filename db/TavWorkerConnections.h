@@ -15,9 +15,10 @@ class TavWorkerConnections
 public:
     ~TavWorkerConnections();
 
-    // The calling thread's "tavThread" connection with a transaction begun; opened on first use. Invalid when the
-    // file is missing, it does not open, or another running thread holds it.
-    QSqlDatabase getThreadDbCon();
+    // The calling thread's "tavThread" connection with a transaction begun; opened on first use, waiting up to
+    // busyMs for a lock another connection holds. Invalid when the file is missing, it does not open, or another
+    // running thread holds it.
+    QSqlDatabase getThreadDbCon(int busyMs);
     // Commits the upload thread's transaction, rolling back when the commit fails.
     static void closeThreadDbCon(QSqlDatabase db);
     // Closes "tavThread"; only the thread that opened it may call this.

@@ -5,13 +5,12 @@
 #include "TavWriteCause.h"
 
 #include <QDateTime>
-#include <QObject>
 #include <QSqlDatabase>
 #include <QString>
 
 // The tool bar's database side: loads the chosen class, opens, names, closes and uploads lesson records. Nothing
 // here waits more than a moment for another program holding the database file: the bar answers all the while.
-class ZUToolBarSer : public QObject
+class ZUToolBarSer
 {
 public:
     static ZUToolBarSer* getInstance() { return TavSingleton<ZUToolBarSer>::instance(); }
@@ -42,6 +41,8 @@ public:
 private:
     friend class TavSingleton<ZUToolBarSer>;
     ZUToolBarSer();
+    ZUToolBarSer(const ZUToolBarSer&) = delete;
+    ZUToolBarSer& operator=(const ZUToolBarSer&) = delete;
 
     bool m_uploading = false;
 };

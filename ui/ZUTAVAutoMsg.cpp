@@ -39,16 +39,22 @@ void showIn(QLabel* label, const QString& text, Qt::TextFormat format)
     label->setMinimumWidth(qMin(width, kLineWidth));
 }
 
+// A window of the program a notice steps aside from: one shown, neither minimized nor a tooltip or a popup menu.
+bool standsBeside(const QWidget* window)
+{
+    if (!window->isWindow() || !window->isVisible() || window->isMinimized())
+        return false;
+    const Qt::WindowType type = window->windowType();
+    return type != Qt::Popup && type != Qt::ToolTip;
+}
+
 // The windows of the program a notice should not cover: a window over most of the screen (a quiz, the sign-in)
 // leaves no room beside it, and the notice stands over it in the middle, as it always has.
 QList<QRect> windowsBeside(const QWidget* notice, const QRect& area)
 {
     QList<QRect> windows;
     for (const QWidget* window : QApplication::topLevelWidgets()) {
-        if (window == notice || !window->isVisible() || window->isMinimized())
-            continue;
-        const Qt::WindowType type = window->windowType();
-        if (type == Qt::Popup || type == Qt::ToolTip)
+        if (window == notice || !standsBeside(window))
             continue;
         const QRect frame = window->frameGeometry();
         if (frame.width() * 10 >= area.width() * 9 && frame.height() * 10 >= area.height() * 9)
@@ -79,8 +85,15 @@ ZUTAVAutoMsg::ZUTAVAutoMsg()
     m_timer.setInterval(1000);
     connect(&m_timer, &QTimer::timeout, this, &ZUTAVAutoMsg::timeout);
     connect(this, &ZUTAVDialogBase::dlgMove, this, [this] {
-        if ((QCursor::pos() - m_pressGlobalPos).manhattanLength() >= QApplication::startDragDistance())
+        if (pastDragDistance(QCursor::pos()))
             m_movedByTeacher = true;
+    });
+    // Windows that come up together (the tool bar back and a box over it) move the notice once.
+    m_placeSoon.setSingleShot(true);
+    m_placeSoon.setInterval(0);
+    connect(&m_placeSoon, &QTimer::timeout, this, [this] {
+        if (isVisible() && !m_passing.isEmpty())
+            place();
     });
     reset();
 }
@@ -365,7 +378,7 @@ bool ZUTAVAutoMsg::event(QEvent* e)
 
 void ZUTAVAutoMsg::mouseReleaseEvent(QMouseEvent* e)
 {
-    const bool click = (e->globalPos() - m_pressGlobalPos).manhattanLength() < QApplication::startDragDistance();
+    const bool click = !pastDragDistance(e->globalPos());
     ZUTAVDialogBase::mouseReleaseEvent(e);
     // A click on a notice closes it; a drag moves it.
     if (click && e->button() == Qt::LeftButton && !m_passing.isEmpty())
@@ -377,13 +390,14 @@ bool ZUTAVAutoMsg::eventFilter(QObject* watched, QEvent* e)
     // Another window of the program comes up (the tool bar back after a quiz, the quit's box): the notice steps
     // aside from it.
     if (e->type() == QEvent::Show && watched != this && watched->isWidgetType()
-        && static_cast<QWidget*>(watched)->isWindow() && !m_passing.isEmpty()) {
-        QTimer::singleShot(0, this, [this] {
-            if (isVisible() && !m_passing.isEmpty())
-                place();
-        });
-    }
+        && standsBeside(static_cast<QWidget*>(watched)) && !m_passing.isEmpty())
+        m_placeSoon.start();
     return ZUTAVDialogBase::eventFilter(watched, e);
+}
+
+bool ZUTAVAutoMsg::pastDragDistance(const QPoint& global) const
+{
+    return (global - m_pressGlobalPos).manhattanLength() >= QApplication::startDragDistance();
 }
 
 void ZUTAVAutoMsg::showEvent(QShowEvent* e)

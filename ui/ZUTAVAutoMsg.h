@@ -89,9 +89,12 @@ private:
     // Where the passing notice covers none of the program's other windows, the middle of the screen first.
     void place();
     void centre();
+    // The pointer at global has gone far enough from where it was pressed to drag the notice, not click it.
+    bool pastDragDistance(const QPoint& global) const;
 
     Ui::ZUTAVAutoMsg* ui;
     QTimer m_timer;
+    QTimer m_placeSoon; // place() once the windows that come up now are shown
     QList<Passing> m_passing; // the notices shown, oldest first
     int m_result = Cancel;
     bool m_keepContentOnHide = false;

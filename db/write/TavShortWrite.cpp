@@ -1,6 +1,7 @@
 #include "TavShortWrite.h"
 
 #include "TAVDatabase.h"
+#include "TavConnection.h"
 #include "TavStatement.h"
 
 #include <QSqlError>
@@ -16,8 +17,8 @@ TavShortWrite::TavShortWrite(int busyMs)
         return;
     }
     m_pause.emplace(kOwnWriterMs);
+    TavConnection::setBusyTimeout(m_db, busyMs);
     QSqlQuery query(m_db);
-    query.exec(QStringLiteral("PRAGMA busy_timeout = %1").arg(busyMs));
     // The borrow began a transaction that holds no lock yet: it gives way to one that holds the write lock.
     m_locked = query.exec(QStringLiteral("COMMIT")) && query.exec(QStringLiteral("BEGIN IMMEDIATE"));
     if (!m_locked) {
@@ -34,7 +35,7 @@ TavShortWrite::~TavShortWrite()
 {
     if (!m_db.isValid())
         return;
-    QSqlQuery(m_db).exec(QStringLiteral("PRAGMA busy_timeout = %1").arg(TAVDatabase::kPoolBusyMs));
+    TavConnection::setBusyTimeout(m_db, TAVDatabase::kPoolBusyMs);
     // After a commit nothing is left to roll back: this only gives the connection back.
     TAVDatabase::getInstance()->rollbackDbCon(m_db);
 }

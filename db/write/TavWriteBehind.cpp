@@ -130,8 +130,11 @@ bool TavWriteBehind::recordedAll() const
 
 QList<TavWriteBehind::Unwritten> TavWriteBehind::unwritten() const
 {
-    if (m_finished)
-        return m_left;
+    return m_finished ? m_left : queued();
+}
+
+QList<TavWriteBehind::Unwritten> TavWriteBehind::queued() const
+{
     QList<Unwritten> writes;
     for (const TavWriteQueue::Entry& entry : m_queue.entries())
         writes.append({ entry.write, entry.recording == TavWriteQueue::Recording::Recorded });
@@ -205,9 +208,7 @@ bool TavWriteBehind::end(int waitMs)
 
 void TavWriteBehind::keepWhatIsLeft()
 {
-    m_left.clear();
-    for (const TavWriteQueue::Entry& entry : m_queue.entries())
-        m_left.append({ entry.write, entry.recording == TavWriteQueue::Recording::Recorded });
+    m_left = queued();
     m_finished = true;
     // A try still under way holds entries of the record, and may hold its lock through a slow flush.
     if (!isRunning())

@@ -65,15 +65,15 @@ public:
         TavWrite write;
         bool recorded = false; // the side record holds it: the next start writes it
     };
-    // What waits, a try under way first; after finish(), what it left.
+    // What waits, a try under way first; after finish() or end(), what was left.
     QList<Unwritten> unwritten() const;
     // One line per write not in the file, for the log.
     QStringList describeUnwritten() const;
     // Why the last try failed (a TavWriteCause::Cause); None when none has failed.
     int lastCause() const;
-    // Waits up to ms for the writer's threads to end (after finish()); true when they have.
+    // Waits up to ms for the writer's threads to end (after finish() or end()); true when they have.
     bool waitForEnd(int ms);
-    // True while a thread of the writer runs: after finish(), a try it stopped waiting for.
+    // True while a thread of the writer runs: after finish() or end(), a try it stopped waiting for.
     bool isRunning() const;
 
     // While it lives, the writer begins no try, and one that holds the file's write lock gives way at its next
@@ -110,13 +110,15 @@ private:
     void startIfIdle();
     // Spins the calling thread's events (user input aside) until done() or the deadline; false at the deadline.
     static bool spinUntil(const std::function<bool()>& done, const QDeadlineTimer& deadline);
+    // What waits in the queue, a try under way first.
+    QList<Unwritten> queued() const;
     // What waits, kept for unwritten() once the writer has been asked to end.
     void keepWhatIsLeft();
 
     TavWriteQueue m_queue;
     TavWriteAhead m_ahead;
     TavWriteThread m_thread;
-    QList<Unwritten> m_left; // what the last finish() left, until the writer starts again
+    QList<Unwritten> m_left; // what the last finish() or end() left, until the writer starts again
     bool m_finished = false;
     bool m_ending = false; // finish() or end() waits for the writer
 };

@@ -5,35 +5,22 @@
 #include "TavStatement.h"
 #include "TavWriteCause.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QMutexLocker>
 #include <QSet>
 #include <QtDebug>
 
-#include <fcntl.h>
 #include <unistd.h>
 
 namespace {
 const char* const kConnection = "tavWriteBehind";
 
-// A commit ends with the journal's deletion, which only a sync of the folder puts on the disk (as SQLite's
-// synchronous EXTRA would, but while it holds the lock).
-bool syncFolder()
+// The journal lies beside the file a link at the database's name leads to.
+TavOwnFolder folderOf(const QString& path)
 {
-    // The journal lies beside the file a link at the database's name leads to.
-    const QFileInfo file(TAVDatabase::databasePath());
+    const QFileInfo file(path);
     const QString real = file.canonicalFilePath();
-    const QByteArray folder
-        = QFile::encodeName(QFileInfo(real.isEmpty() ? file.absoluteFilePath() : real).absolutePath());
-    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    const bool synced = fd >= 0 && ::fsync(fd) == 0;
-    if (fd >= 0)
-        ::close(fd);
-    if (!synced)
-        qWarning()
-            << "****pending writes: the folder of the database file is not synced, the record keeps what went in";
-    return synced;
+    return TavOwnFolder(QFileInfo(real.isEmpty() ? file.absoluteFilePath() : real).absolutePath());
 }
 } // namespace
 
@@ -112,6 +99,7 @@ void TavWriteThread::run()
     }
     TavStatement::setGiveWay(nullptr);
     db = QSqlDatabase();
+    m_folder = TavOwnFolder();
     if (QSqlDatabase::contains(QLatin1String(kConnection)))
         TAVDatabase::getInstance()->closeOwnDbCon(QLatin1String(kConnection));
 }
@@ -155,7 +143,18 @@ bool TavWriteThread::ensureConnection(QSqlDatabase* db, bool reopen)
     if (QSqlDatabase::contains(QLatin1String(kConnection)))
         database->closeOwnDbCon(QLatin1String(kConnection));
     *db = database->openOwnDbCon(QLatin1String(kConnection), kBusyTimeoutMs);
+    m_folder = db->isOpen() ? folderOf(db->databaseName()) : TavOwnFolder();
     return db->isOpen();
+}
+
+// As SQLite's synchronous EXTRA would, but after the lock is let go.
+bool TavWriteThread::syncFolder() const
+{
+    const bool synced = m_folder.isValid() && ::fsync(m_folder.descriptor()) == 0;
+    if (!synced)
+        qWarning()
+            << "****pending writes: the folder of the database file is not synced, the record keeps what went in";
+    return synced;
 }
 
 bool TavWriteThread::beginTry()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "TavOwnFolder.h"
 #include "TavRestartableThread.h"
 #include "TavWrite.h"
 #include "TavWriteQueue.h"
@@ -38,10 +39,6 @@ public:
     bool pause(int waitMs);
     void unpause();
 
-    using Stage = TavWriteTry::Stage;
-    using Step = TavWriteTry::Step;
-    static void setStep(const Step& step) { TavWriteTry::setStep(step); }
-
     // How long one try waits for a lock another program holds.
     static constexpr int kBusyTimeoutMs = 1000;
     static constexpr int kRetryMs = 1000;
@@ -62,6 +59,8 @@ private:
 
     bool waitForBatch(QList<TavWriteQueue::Entry>* batch, bool* reopen);
     bool ensureConnection(QSqlDatabase* db, bool reopen);
+    // A commit ends with the journal's deletion, which only a sync of the folder puts on the disk.
+    bool syncFolder() const;
     // The try is marked as under way before it takes the lock, so that a pause never finds the file free while the
     // lock may be the writer's; false, nothing marked, while a pause holds.
     bool beginTry();
@@ -71,6 +70,7 @@ private:
     void tell(const QList<TavWriteQueue::Entry>& batch, const Try& result);
 
     TavWriteQueue* m_queue;
+    TavOwnFolder m_folder; // of the file the connection opened; the writer's thread alone uses it
     QWaitCondition m_tryEnded;
     int m_pauses = 0;
     bool m_inTry = false; // a try holds the file's write lock, or may take it

@@ -1,6 +1,7 @@
 #include "TavWriteTry.h"
 
 #include "TAV_ClassRecord.h"
+#include "TavConnection.h"
 #include "TavStatement.h"
 #include "TavWriteCause.h"
 #include "TavWriteKinds.h"
@@ -26,11 +27,6 @@ bool execute(QSqlDatabase db, const QString& statement, int* cause = nullptr)
     qWarning().noquote() << QStringLiteral("****pending writes: ") + statement + QStringLiteral(": ")
             + TavStatement::errorText(query.lastError());
     return false;
-}
-
-void setBusyTimeout(QSqlDatabase db, int ms)
-{
-    QSqlQuery(db).exec(QStringLiteral("PRAGMA busy_timeout = %1").arg(ms));
 }
 
 QMutex g_stepMutex;
@@ -96,7 +92,7 @@ bool TavWriteTry::takeWriteLock(QSqlDatabase db, const std::atomic<bool>& giveWa
     // another program is waited for in slices: a write of the interface thread that asks for the file meanwhile
     // waits for this try, and is let go within a slice. The try has failed then, for the other program's lock.
     const QDeadlineTimer deadline(lockWaitMs);
-    setBusyTimeout(db, kLockSliceMs);
+    TavConnection::setBusyTimeout(db, kLockSliceMs);
     QSqlQuery begin(db);
     bool locked = false;
     while (!giveWay && !(locked = begin.exec(QStringLiteral("BEGIN IMMEDIATE")))) {
@@ -104,7 +100,7 @@ bool TavWriteTry::takeWriteLock(QSqlDatabase db, const std::atomic<bool>& giveWa
         if (result->cause != TavWriteCause::Busy || deadline.hasExpired() || giveWay)
             break;
     }
-    setBusyTimeout(db, lockWaitMs);
+    TavConnection::setBusyTimeout(db, lockWaitMs);
     if (!locked) {
         if (result->cause == 0)
             result->yielded = true;

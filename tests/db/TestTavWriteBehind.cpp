@@ -15,6 +15,7 @@
 #include "TavSignInWrite.h"
 #include "TavWriteBehind.h"
 #include "TavWriteCause.h"
+#include "TavWriteTry.h"
 #include "ZUTAVAutoMsg.h"
 
 #include <QProcess>
@@ -31,7 +32,7 @@
 
 using namespace DbTestSupport;
 
-Q_DECLARE_METATYPE(TavWriteThread::Stage)
+Q_DECLARE_METATYPE(TavWriteTry::Stage)
 
 namespace {
 
@@ -77,9 +78,9 @@ std::atomic<bool> g_inside { false };
 std::atomic<bool> g_letGo { true };
 std::atomic<int> g_failTimes { 0 };
 std::atomic<int> g_slowMs { 0 };
-std::atomic<TavWriteThread::Stage> g_stallAt { TavWriteThread::Stage::Written };
+std::atomic<TavWriteTry::Stage> g_stallAt { TavWriteTry::Stage::Written };
 
-bool stallFirstWrite(TavWriteThread::Stage stage)
+bool stallFirstWrite(TavWriteTry::Stage stage)
 {
     if (stage != g_stallAt)
         return true;
@@ -211,8 +212,8 @@ QString everyKindInTheFile(int round, int lesson)
 // after its writer's first commit, or on the parent's kill.
 int writeAndStall(int round, int lesson, const QString& uuid, const QByteArray& mode)
 {
-    TavWriteThread::setStep([](TavWriteThread::Stage stage) {
-        if (stage == TavWriteThread::Stage::Committed) {
+    TavWriteTry::setStep([](TavWriteTry::Stage stage) {
+        if (stage == TavWriteTry::Stage::Committed) {
             std::puts("committed");
             std::fflush(stdout);
             for (;;)
@@ -308,7 +309,7 @@ private slots:
 
 void TestTavWriteBehind::initTestCase()
 {
-    TavWriteThread::setStep(stallFirstWrite);
+    TavWriteTry::setStep(stallFirstWrite);
 }
 
 void TestTavWriteBehind::init()
@@ -324,7 +325,7 @@ void TestTavWriteBehind::cleanup()
     g_letGo = true;
     g_failTimes = 0;
     g_slowMs = 0;
-    g_stallAt = TavWriteThread::Stage::Written;
+    g_stallAt = TavWriteTry::Stage::Written;
     TavWriteBehind::getInstance()->finish();
 }
 
@@ -485,24 +486,24 @@ void TestTavWriteBehind::killRightAfterACommitWritesEachOnce()
 
 void TestTavWriteBehind::ownWriterGivesWayToAShortWrite_data()
 {
-    QTest::addColumn<TavWriteThread::Stage>("stage"); // where the writer's try stalls
+    QTest::addColumn<TavWriteTry::Stage>("stage"); // where the writer's try stalls
     QTest::addColumn<int>("statementMs");
     QTest::addColumn<int>("cause");
     // The rest of the writer's try would take seconds: it gives way at its next statement.
     QTest::newRow("at its next statement")
-        << TavWriteThread::Stage::Written << TavShortWrite::kBusyMs * 5 / 2 << int(TavWriteCause::None);
+        << TavWriteTry::Stage::Written << TavShortWrite::kBusyMs * 5 / 2 << int(TavWriteCause::None);
     // Beyond a moment the write gives up, and blames no other program.
     QTest::newRow("after a statement longer than a moment")
-        << TavWriteThread::Stage::Written << TavShortWrite::kOwnWriterMs + TavShortWrite::kBusyMs * 5
+        << TavWriteTry::Stage::Written << TavShortWrite::kOwnWriterMs + TavShortWrite::kBusyMs * 5
         << int(TavWriteCause::Slow);
     // The try holds the lock it has just taken: the write waits for it to give way, never told the file is free.
     QTest::newRow("right after it took the lock")
-        << TavWriteThread::Stage::Locked << TavShortWrite::kBusyMs * 5 / 2 << int(TavWriteCause::None);
+        << TavWriteTry::Stage::Locked << TavShortWrite::kBusyMs * 5 / 2 << int(TavWriteCause::None);
 }
 
 void TestTavWriteBehind::ownWriterGivesWayToAShortWrite()
 {
-    QFETCH(TavWriteThread::Stage, stage);
+    QFETCH(TavWriteTry::Stage, stage);
     QFETCH(int, statementMs);
     QFETCH(int, cause);
     const int cause_ = cause;
