@@ -886,6 +886,8 @@ private slots:
             if (restart) {
                 QVERIFY(!TavWriteBehind::getInstance()->finish(0));
                 QVERIFY(TavWriteBehind::getInstance()->recordedAll());
+                // The program is gone before the space comes back: a try still under way ends on the full disk.
+                QVERIFY(TavWriteBehind::getInstance()->waitForEnd(InterfaceWatch::kHangMs));
             }
         }
         QCOMPARE(DialogAnswerer::answeredCount(), 3); // with the lesson-record question
